@@ -1,0 +1,72 @@
+#include "Prompter.h"
+
+namespace {
+Prompter::Handler &handler()
+{
+    static Prompter::Handler h;
+    return h;
+}
+}
+
+QString Prompter::defaultTitle() { return QStringLiteral("系统提示"); }
+
+QMessageBox::StandardButton Prompter::ask(QWidget *parent, const Message &m)
+{
+    if (handler())
+        return handler()(m);
+    QMessageBox box(m.icon, m.title, m.text, m.buttons, parent);
+    if (m.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(m.defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void Prompter::warn(QWidget *parent, const QString &text, const QString &title)
+{
+    ask(parent, {title, text, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok});
+}
+
+void Prompter::info(QWidget *parent, const QString &text, const QString &title)
+{
+    ask(parent, {title, text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+}
+
+void Prompter::error(QWidget *parent, const QString &text, const QString &title)
+{
+    ask(parent, {title, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok});
+}
+
+bool Prompter::okCancel(QWidget *parent, const QString &text, const QString &title, QMessageBox::Icon icon)
+{
+    return ask(parent, {title, text, icon, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok}) == QMessageBox::Ok;
+}
+
+bool Prompter::yesNo(QWidget *parent, const QString &text, const QString &title, QMessageBox::StandardButton def)
+{
+    return ask(parent, {title, text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, def}) == QMessageBox::Yes;
+}
+
+void Prompter::setHandler(Handler h) { handler() = std::move(h); }
+
+ScriptedPrompter::ScriptedPrompter()
+{
+    Prompter::setHandler([this](const Prompter::Message &m) {
+        m_messages << m;
+        if (!m_answers.isEmpty())
+            return m_answers.takeFirst();
+        if (m.buttons & QMessageBox::Ok)
+            return QMessageBox::Ok;
+        if (m.buttons & QMessageBox::Yes)
+            return QMessageBox::Yes;
+        return QMessageBox::NoButton;
+    });
+}
+
+ScriptedPrompter::~ScriptedPrompter() { Prompter::setHandler({}); }
+
+QStringList ScriptedPrompter::texts() const
+{
+    QStringList out;
+    for (const auto &m : m_messages)
+        out << m.text;
+    return out;
+}
