@@ -1,0 +1,103 @@
+#include "LookupCache.h"
+#include "Database.h"
+#include "DbError.h"
+#include "Schema.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QString mapKey(const QString &table, const QString &code, const QString &name)
+{
+    return (table + QLatin1Char('|') + code + QLatin1Char('|') + name).toLower();
+}
+}
+
+LookupCache &LookupCache::instance()
+{
+    static LookupCache *cache = new LookupCache; // lives for the process; never torn down mid-exit
+    return *cache;
+}
+
+void LookupCache::watchConnection()
+{
+    QSqlDriver *driver = Database::connection().driver();
+    if (driver == m_driver.data())
+        return;
+    // Maps read over an earlier connection describe another database.
+    if (!m_maps.isEmpty() || m_driver.isNull())
+        clear();
+    m_driver = driver;
+    if (driver)
+        connect(driver, &QObject::destroyed, this, [this] { clear(); });
+}
+
+std::shared_ptr<const LookupCache::Map> LookupCache::map(const QString &sourceTable, const QString &codeColumn,
+                                                         const QString &nameColumn)
+{
+    watchConnection();
+    const QString key = mapKey(sourceTable, codeColumn, nameColumn);
+    auto it = m_maps.constFind(key);
+    if (it != m_maps.constEnd())
+        return it.value();
+
+    const TableDef *table = Schema::table(sourceTable);
+    if (!table || !table->column(codeColumn) || !table->column(nameColumn))
+        throw DbError(QStringLiteral("未知的查找来源：%1.%2/%3").arg(sourceTable, codeColumn, nameColumn));
+    const ColType nameType = table->column(nameColumn)->type;
+    const SqlDialect &d = Database::dialect();
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    // Identifiers come from the schema, never from a user.
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3")
+                            .arg(d.ident(table->canonicalName(codeColumn)), d.ident(table->canonicalName(nameColumn)),
+                                 table->name);
+    if (!q.exec(sql))
+        throw DbError(q.lastError().text());
+    auto result = std::make_shared<Map>();
+    while (q.next()) {
+        const QVariant code = q.value(0);
+        if (code.isNull())
+            continue;
+        // The first row of a code decides, as a search by code would find it.
+        const QString text = code.toString();
+        if (!result->contains(text))
+            result->insert(text, SqlDialect::fromDb(q.value(1), nameType));
+    }
+    std::shared_ptr<const Map> shared = std::move(result);
+    m_maps.insert(key, shared);
+    return shared;
+}
+
+QVariant LookupCache::name(const QString &sourceTable, const QString &codeColumn, const QString &nameColumn,
+                           const QVariant &code)
+{
+    if (code.isNull())
+        return QVariant();
+    return map(sourceTable, codeColumn, nameColumn)->value(code.toString());
+}
+
+void LookupCache::invalidate(const QString &sourceTable)
+{
+    const QString prefix = sourceTable.toLower() + QLatin1Char('|');
+    bool any = false;
+    for (auto it = m_maps.begin(); it != m_maps.end();) {
+        if (it.key().startsWith(prefix)) {
+            it = m_maps.erase(it);
+            any = true;
+        } else {
+            ++it;
+        }
+    }
+    ++m_generation;
+    if (any)
+        emit invalidated(sourceTable);
+}
+
+void LookupCache::clear()
+{
+    m_maps.clear();
+    ++m_generation;
+    emit invalidated(QString());
+}

@@ -1,0 +1,222 @@
+#pragma once
+#include "Schema.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class LookupCache;
+
+// A name shown beside a code: displayName is filled from sourceTable.nameColumn where
+// sourceTable.codeColumn equals this set's keyColumn. keyColumn may itself be a lookup declared
+// earlier (the salesperson of a contact record's customer). An unknown code gives an empty name.
+struct LookupDef {
+    QString displayName;
+    QString sourceTable;
+    QString keyColumn;
+    QString codeColumn;
+    QString nameColumn;
+};
+
+// Rows of one table, or of one statement, held in memory as a shared cursor: the current row,
+// a pending edit and the filter stay as one user of the set left them for the next one.
+//
+// Writes go through parameterised INSERT/UPDATE/DELETE built from the table descriptor; a set
+// made from a bare statement is read-only. Database errors throw DbError and leave the set as
+// it was (a pending edit stays pending). Moving to another row, reloading or changing the filter
+// while editing first posts the change if something was modified, otherwise drops the edit.
+class RecordSet : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum class State { Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    // false from the hook cancels the pending change instead of storing it.
+    using BeforePost = std::function<bool(RecordSet &)>;
+
+    // All rows of a table of the schema (unknown tables throw DbError).
+    explicit RecordSet(const QString &table, QObject *parent = nullptr);
+    // The rows of one read-only SELECT statement.
+    static RecordSet *fromQuery(const QString &select, const QVariantMap &params = {}, QObject *parent = nullptr);
+    ~RecordSet() override;
+
+    QString tableName() const;          // empty for a statement set
+    const TableDef *table() const { return m_table; }
+    bool isReadOnly() const { return m_table == nullptr; }
+
+    // Another statement for a table set (extra joined columns are read-only); writes still go to
+    // the table. Empty select = back to all columns of the table. Takes effect on the next load.
+    void setSelect(const QString &select, const QVariantMap &params = {});
+    QString select() const { return m_select; }
+
+    // Declarations; made before the first load.
+    void addLookup(const LookupDef &lookup);
+    void addLookup(const QString &displayName, const QString &sourceTable, const QString &keyColumn,
+                   const QString &codeColumn, const QString &nameColumn);
+    // Type of a statement column the schema does not know (sums, aliases).
+    void setColumnType(const QString &column, ColType type);
+    void setBeforePost(BeforePost hook) { m_beforePost = std::move(hook); }
+
+    // Loading. A set is inactive (no rows) until opened.
+    bool isActive() const { return m_active; }
+    void open();                         // loads when not active
+    void refresh();                      // reloads with the same statement, filter and order, keeping the current row by key
+    void close();                        // drops rows and any pending edit; the set becomes inactive
+    // A WHERE condition over the set's columns; every user value goes in as a :param. Reloads.
+    void setFilter(const QString &where, const QVariantMap &params = {});
+    void clearFilter() { setFilter(QString()); }
+    QString filter() const { return m_filter; }
+    QVariantMap filterParams() const { return m_filterParams; }
+    // ORDER BY clause without the keywords, e.g. "CustId" or "PlanDate DESC". Reloads when active.
+    void setOrderBy(const QString &orderBy);
+    QString orderBy() const { return m_orderBy; }
+
+    // The designed statement, filter and order, saved once and restored by resetToDesign().
+    void saveDesign();
+    void resetToDesign();                // back to the saved design, inactive
+
+    // Columns: data columns in statement order, then the lookup columns. Names match without case.
+    int fieldCount() const { return m_columns.size(); }
+    int fieldIndex(const QString &name) const; // -1 when unknown
+    QString fieldName(int column) const;
+    QStringList fieldNames() const;
+    ColType fieldType(int column) const;
+    bool isLookupField(int column) const;
+
+    // Rows.
+    bool isEmpty() const { return m_rowCount == 0; }
+    int recordCount() const { return m_rowCount; }
+    QVariant value(int row, int column) const;      // the pending value on the row being edited
+    QVariant value(int row, const QString &column) const;
+    int find(const QString &column, const QVariant &value, int from = 0) const; // row or -1
+
+    // The cursor. Navigation returns false when it could not move.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    bool first();
+    bool prior();
+    bool next();
+    bool last();
+    bool locate(const QString &column, const QVariant &value); // moves to the first match
+
+    // The current record; while editing these are the pending values.
+    QVariant value(const QString &column) const;
+    void setValue(const QString &column, const QVariant &value); // starts an edit when browsing
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state != State::Browse; }
+    bool isModified() const { return m_modified; }
+    void append();                       // a new pending row at the end, made current
+    void edit();                         // the current row becomes a pending edit
+    bool post();                         // stores the pending change; false when the hook cancelled it
+    void cancel();                       // drops the pending change
+    void remove();                       // deletes the current row (cancels a pending insert instead)
+
+    // Master-detail: this set shows the rows whose detailColumn equals the master's current
+    // masterColumn, reloading whenever the master's current row or its key changes. No master
+    // row (or a master row not yet stored) gives no rows. append() presets detailColumn.
+    void setMaster(RecordSet *master, const QString &masterColumn, const QString &detailColumn);
+    RecordSet *master() const { return m_master; }
+    QVariant masterValue() const;        // the key this detail currently follows
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+signals:
+    void currentRowChanged(int current, int previous);
+    void stateChanged(RecordSet::State state);
+    void modifiedChanged(bool modified);
+    void valueChanged(int column);       // a pending value of the current record changed
+    void reloaded();
+    void posted();
+    void removed();
+
+private:
+    struct Column {
+        QString name;
+        ColType type = ColType::Text;
+        bool typed = false;     // type known: convert values read from the engine
+        bool writable = false;  // a column of the table
+        int lookup = -1;        // index into m_lookups for lookup columns
+    };
+    struct Lookup {
+        LookupDef def;
+        int keyIndex = -1;
+        mutable std::shared_ptr<const QHash<QString, QVariant>> map;
+        mutable quint64 generation = 0;
+    };
+    struct Design {
+        QString select;
+        QVariantMap selectParams;
+        QString filter;
+        QVariantMap filterParams;
+        QString orderBy;
+    };
+
+    RecordSet(const TableDef *table, QObject *parent);
+
+    // RecordSetLoad.cpp
+    QString statementText(QVariantMap *params) const;
+    void load(bool keepPosition);
+    void setColumnsFromTable();
+    void rebuildColumns(const QStringList &names);
+    ColType typeFor(const QString &name, bool *known) const;
+    QString canonicalName(const QString &name) const;
+    QVariant lookupValue(int row, const Lookup &lookup) const;
+
+    // RecordSetWrite.cpp
+    void writeInsert(QList<QVariant> &values);
+    void writeUpdate(int row, const QList<QVariant> &values);
+    void writeDelete(int row);
+
+    void checkBrowseMode();
+    void setState(State state);
+    void setModified(bool modified);
+    void moveTo(int row, bool force);
+    void masterMoved(bool force);
+    void notifyDetails(bool force = false);
+    QVariant stored(int row, int column) const { return m_values.at(qsizetype(row) * m_dataCount + column); }
+    void requireWritable() const;
+
+    const TableDef *m_table = nullptr;
+    QString m_select;
+    QVariantMap m_selectParams;
+    QString m_filter;
+    QVariantMap m_filterParams;
+    QString m_orderBy;
+    Design m_design;
+    QHash<QString, ColType> m_typeOverrides; // lower-case name -> type
+    QHash<QString, QString> m_overrideNames; // lower-case name -> spelling
+
+    QList<Column> m_columns;
+    QHash<QString, int> m_index;             // lower-case name -> column
+    int m_dataCount = 0;
+    QList<Lookup> m_lookups;
+
+    QList<QVariant> m_values;                // row-major, m_dataCount per row
+    int m_rowCount = 0;
+    bool m_active = false;
+
+    int m_current = -1;
+    State m_state = State::Browse;
+    bool m_modified = false;
+    QList<QVariant> m_pending;
+    BeforePost m_beforePost;
+
+    QPointer<RecordSet> m_master;
+    QString m_masterColumn;
+    QString m_detailColumn;
+    QVariant m_followed;                     // master key of the loaded rows
+    QList<QPointer<RecordSet>> m_details;
+};
