@@ -1,4 +1,5 @@
 #include "CurrentRights.h"
+#include "RightsNotifier.h"
 
 #include "db/Database.h"
 #include "db/SqlDialect.h"
@@ -42,6 +43,7 @@ void CurrentRights::refresh()
     }
     m_admin = SqlDialect::fromDb(Sql::scalar(QStringLiteral("SELECT Sys FROM tblUser WHERE UserID = :u"), user),
                                  ColType::Bool).toBool();
+    emit RightsNotifier::instance()->changed();
 }
 
 bool CurrentRights::holds(const QString &code) const { return m_flags.contains(code); }

@@ -11,7 +11,8 @@ class CurrentRights
 public:
     static CurrentRights &instance();
 
-    // Loads the rights and administrator flag of Session::currentUserId().
+    // Loads the rights and administrator flag of Session::currentUserId(), then tells
+    // RightsNotifier so that command enabling is re-evaluated.
     void refresh();
     void clear();
 

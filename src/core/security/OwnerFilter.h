@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <QVariantMap>
+
+// The owner rule of the customer, contact and operation lists: an ordinary user sees only the
+// rows whose SUser is his own UserID, an administrator sees all. The clause is meant for
+// RecordSet::setFilter; the user ID is bound, never pasted into it.
+struct OwnerFilter {
+    QString where;      // "SUser = :SUser", or empty for no filter
+    QVariantMap params; // {":SUser" -> the user ID} when filtered
+
+    bool isEmpty() const { return where.isEmpty(); }
+};
+
+// For the logged-in user (Session::currentUserId, administrator flag from CurrentRights).
+OwnerFilter ListRowOwnerFilter();
+OwnerFilter ListRowOwnerFilter(const QString &userId, bool isAdministrator);

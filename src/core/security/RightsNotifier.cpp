@@ -1,0 +1,7 @@
+#include "RightsNotifier.h"
+
+RightsNotifier *RightsNotifier::instance()
+{
+    static RightsNotifier notifier;
+    return &notifier;
+}
