@@ -113,7 +113,9 @@ void TestRecordSet::filterBindsUserValues()
     addCustomer(QStringLiteral("C2"), QStringLiteral("other"));
     addCustomer(QStringLiteral("C3"), QStringLiteral("x"));
     Customers c;
-    c.rs.setFilter(QStringLiteral("CustName = :name"), {{QStringLiteral("name"), name}});
+    // A value the condition does not use must not take the place of one it does.
+    c.rs.setFilter(QStringLiteral("CustName = :name"),
+                   {{QStringLiteral("aaa"), QStringLiteral("x")}, {QStringLiteral("name"), name}});
     QCOMPARE(c.rs.recordCount(), 1);
     QCOMPARE(c.rs.value(QStringLiteral("CustId")).toString(), QStringLiteral("C1"));
     // The same text as a "contains" search matches only itself.

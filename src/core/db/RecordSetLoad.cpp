@@ -32,15 +32,32 @@ const SchemaColumns &schemaColumns()
     return s;
 }
 
-void bindAll(QSqlQuery &q, const QVariantMap &params)
+// Whether the statement has the placeholder :name (not merely a longer name starting with it).
+bool usesParam(const QString &sql, const QString &name)
+{
+    const QString mark = QLatin1Char(':') + name;
+    for (qsizetype at = sql.indexOf(mark, 0, Qt::CaseInsensitive); at >= 0;
+         at = sql.indexOf(mark, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + mark.size();
+        if (end >= sql.size() || !(sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
+            return true;
+    }
+    return false;
+}
+
+void bindAll(QSqlQuery &q, const QString &sql, const QVariantMap &params)
 {
     const SqlDialect &d = Database::dialect();
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1) : it.key();
+        // An unused value would be bound to some other placeholder by position.
+        if (!usesParam(sql, name))
+            continue;
         QVariant v = it.value();
         // A day must reach the engine in the form the date columns hold.
         if (v.metaType().id() == QMetaType::QDate)
             v = d.toDb(v, ColType::Date);
-        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), v);
+        q.bindValue(QLatin1Char(':') + name, v);
     }
 }
 
@@ -174,7 +191,7 @@ void RecordSet::load(bool keepPosition)
         q.setForwardOnly(true);
         if (!q.prepare(sql))
             throw DbError(q.lastError().text());
-        bindAll(q, params);
+        bindAll(q, sql, params);
         if (!q.exec())
             throw DbError(q.lastError().text());
         const QSqlRecord rec = q.record();
