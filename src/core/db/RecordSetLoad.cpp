@@ -206,16 +206,18 @@ void RecordSet::load(bool keepPosition)
             typed << known;
         }
         const int n = int(names.size());
+        const ColType *type = types.constData();
+        const bool *known = typed.constData();
         values.reserve(qsizetype(n) * 1024);
         while (q.next()) {
             for (int c = 0; c < n; ++c) {
                 QVariant v = q.value(c);
-                if (!typed[c] || v.isNull()) {
+                if (!known[c] || v.isNull()) {
                     values.append(v.isNull() ? QVariant() : std::move(v));
                     continue;
                 }
                 const int id = v.metaType().id();
-                switch (types[c]) {
+                switch (type[c]) {
                 case ColType::Text:
                 case ColType::Memo:
                     if (id == QMetaType::QString) {
@@ -240,7 +242,7 @@ void RecordSet::load(bool keepPosition)
                 default:
                     break;
                 }
-                values.append(SqlDialect::fromDb(v, types[c]));
+                values.append(SqlDialect::fromDb(v, type[c]));
             }
             ++rows;
         }
