@@ -1,11 +1,108 @@
 #include "Startup.h"
+#include "MainWindow.h"
+#include "SplashWindow.h"
+#include "security/LoginDialog.h"
+
+#include "CommandRunner.h"
+#include "Prompter.h"
+#include "db/Database.h"
+#include "security/CurrentRights.h"
+#include "session/AppPaths.h"
+#include "session/ServerFile.h"
+#include "session/Session.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <cstdio>
 
 namespace Startup {
-int run(QApplication &app)
+
+QString resolveAppDir(QStringList arguments)
 {
-    // Filled in with the splash, data module, login and main window.
-    return app.exec();
+    const QString dir = AppPaths::resolveAppDir(arguments, QCoreApplication::applicationDirPath());
+    Session::setAppDir(dir);
+    return Session::appDir();
 }
+
+void prepareFolders() { AppPaths::createStartupFolders(); }
+
+bool openDatabase(QString *error)
+{
+    const QString location = ServerFile::databaseLocation();
+    QString why;
+    if (Database::open(location, &why))
+        return true;
+    // The next start tries the default location.
+    ServerFile::resetToDefault();
+    if (error)
+        *error = why.isEmpty() ? QStringLiteral("无法打开数据库 %1").arg(Database::describe(location)) : why;
+    return false;
 }
+
+QString connectionFailureMessage(const QString &error)
+{
+    return QStringLiteral("无法连接数据库，程序将退出。\n%1\n\n下次启动将使用默认数据库：%2")
+        .arg(error, AppPaths::defaultDatabaseFile());
+}
+
+bool connectOrExplain(QWidget *parent)
+{
+    QString error;
+    if (openDatabase(&error))
+        return true;
+    const QString message = connectionFailureMessage(error);
+    std::fprintf(stderr, "qxr: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    Prompter::error(parent, message);
+    return false;
+}
+
+bool dataFileCheck(QString *message)
+{
+    if (QFileInfo(AppPaths::defaultDatabaseFile()).isFile())
+        return true;
+    if (message)
+        *message = QStringLiteral("对不起，数据文件没有找到！请查找QXR30.wdb文件，\r并将文件复制到") + Session::appDir()
+            + QStringLiteral("Data目录下！");
+    return false;
+}
+
+int run(QApplication &app, const Options &options)
+{
+    resolveAppDir(options.arguments.isEmpty() ? app.arguments() : options.arguments);
+
+    auto *splash = new TfrmSplash;
+    splash->showAndWait(options.splashMs);
+
+    TfrmMain main;
+    prepareFolders();
+
+    if (!connectOrExplain(splash)) {
+        delete splash;
+        return 2;
+    }
+    delete splash;
+
+    const LoginStep login = options.login ? options.login : LoginStep([] { return TfrmLogin::run(); });
+    if (!login()) {
+        Database::close();
+        return 1;
+    }
+    if (!CommandRunner::guarded(&main, [] { CurrentRights::instance().refresh(); })) {
+        Database::close();
+        return 4;
+    }
+    main.refreshEnabling();
+
+    main.show();
+    if (!main.firstShow()) {
+        Database::close();
+        return 3;
+    }
+    const int code = app.exec();
+    Database::close();
+    return code;
+}
+
+} // namespace Startup

@@ -1,0 +1,38 @@
+#include "HostedWindow.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+HostedWindow::HostedWindow(QWidget *parent)
+    : QWidget(parent)
+    , m_panel(new QWidget(this))
+{
+    m_panel->setObjectName(QStringLiteral("PnMain"));
+    auto *own = new QVBoxLayout(this);
+    own->setContentsMargins(0, 0, 0, 0);
+    own->addWidget(m_panel);
+}
+
+void ShowPanel(QWidget *panel, QWidget *target)
+{
+    if (!panel || !target)
+        return;
+    // All hosted panels share one cell of the work area; only the visible one takes space.
+    auto *grid = qobject_cast<QGridLayout *>(target->layout());
+    if (!grid) {
+        grid = new QGridLayout(target);
+        grid->setContentsMargins(0, 0, 0, 0);
+    }
+    if (panel->parentWidget() != target || grid->indexOf(panel) < 0) {
+        panel->setParent(target);
+        grid->addWidget(panel, 0, 0);
+    }
+    panel->move(0, 0);
+    panel->show();
+}
+
+void HidePanel(QWidget *panel)
+{
+    if (panel)
+        panel->hide();
+}

@@ -1,0 +1,542 @@
+#include "MainWindow.h"
+#include "AboutDialog.h"
+#include "Artwork.h"
+#include "DataImportDialog.h"
+#include "DesktopTools.h"
+#include "HelpLinks.h"
+#include "HostedWindow.h"
+#include "NumLockWatcher.h"
+#include "Startup.h"
+
+#include "CommandRunner.h"
+#include "log/SysLogDialog.h"
+#include "security/PasswordDialog.h"
+#include "security/UserDialog.h"
+#include "security/UserInfoDialog.h"
+#include "Prompter.h"
+#include "log/ActionLog.h"
+#include "security/CurrentRights.h"
+#include "session/AppPaths.h"
+#include "session/Session.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace MainCommands;
+
+namespace {
+
+class Banner : public QWidget
+{
+public:
+    Banner(const QString &title, const QString &subtitle, int height, QWidget *parent)
+        : QWidget(parent), m_title(title), m_subtitle(subtitle)
+    {
+        setFixedHeight(height);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        Artwork::paintBanner(p, rect(), m_title, m_subtitle);
+    }
+
+private:
+    QString m_title, m_subtitle;
+};
+
+// A button that runs an action and greys with it, without taking over the action's icon/text.
+void bindButton(QToolButton *button, QAction *action)
+{
+    button->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+    QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
+}
+
+const int kStatusPanels = 5;
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Orvik客户管理QXR4.0"));
+
+    m_numLock = new NumLockWatcher(this);
+    connect(m_numLock, &NumLockWatcher::changed, this, &TfrmMain::updateNumPanel);
+
+    buildMenus();
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTopRow());
+    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_splitter->setObjectName(QStringLiteral("Splitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(buildNavigation());
+    m_workArea = new QWidget(m_splitter);
+    m_workArea->setObjectName(QStringLiteral("PnMain"));
+    m_splitter->addWidget(m_workArea);
+    m_splitter->setStretchFactor(1, 1);
+    layout->addWidget(m_splitter, 1);
+    setCentralWidget(central);
+
+    m_startView = buildStartView();
+    ShowPanel(m_startView, m_workArea);
+
+    buildStatusBar();
+
+    // Fixed-size border, centred on the screen.
+    const QSize size(1040, 720);
+    setFixedSize(size);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &TfrmMain::updateClock);
+    m_clock->start();
+    // Enabling follows the cached rights; the timer stands in for the idle-time update.
+    m_enabling = new QTimer(this);
+    m_enabling->setInterval(250);
+    connect(m_enabling, &QTimer::timeout, this, &TfrmMain::refreshEnabling);
+    m_enabling->start();
+    refreshEnabling();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QString TfrmMain::exitQuestion() { return QStringLiteral("真的要退出Orvik客户管理专家吗？"); }
+
+// ---------------------------------------------------------------- building
+
+void TfrmMain::buildMenus()
+{
+    QHash<QString, QMenu *> byArea;
+    for (const Menu &m : menus()) {
+        QMenu *menu = menuBar()->addMenu(m.title);
+        menu->setObjectName(QStringLiteral("N") + m.area);
+        byArea.insert(m.area, menu);
+    }
+    QHash<QString, QMenu *> submenus;
+    for (const Command &c : commands()) {
+        auto *a = new QAction(c.caption, this);
+        a->setObjectName(c.name);
+        a->setShortcut(c.shortcut);
+        a->setStatusTip(c.hint);
+        a->setCheckable(c.checkable);
+        a->setChecked(c.checkable); // both window items start ticked
+        connect(a, &QAction::triggered, this, [this, name = c.name] {
+            if (const Command *cmd = MainCommands::find(name))
+                execute(*cmd);
+        });
+        m_actions.insert(c.name, a);
+
+        QMenu *menu = byArea.value(c.menu);
+        if (menu && c.separatorBefore)
+            menu->addSeparator();
+        if (!menu || c.hidden) {
+            // Not in a menu: still reachable through its shortcut or its buttons.
+            addAction(a);
+            continue;
+        }
+        if (!c.submenu.isEmpty()) {
+            QMenu *sub = submenus.value(c.submenu);
+            if (!sub) {
+                sub = menu->addMenu(c.submenu);
+                sub->setObjectName(QStringLiteral("N") + c.submenu);
+                sub->menuAction()->setVisible(false); // a hidden item of the menu
+                submenus.insert(c.submenu, sub);
+            }
+            sub->addAction(a);
+            continue;
+        }
+        menu->addAction(a);
+    }
+}
+
+QWidget *TfrmMain::buildTopRow()
+{
+    auto *row = new Banner(QStringLiteral("Orvik客户管理专家"), QStringLiteral("QXR 4.0"), 76, this);
+    row->setObjectName(QStringLiteral("PnTop"));
+    row->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; border: 1px solid transparent; border-radius: 4px; padding: 2px 4px; }"
+        "QToolButton:hover { background: rgba(255,255,255,40); border-color: rgba(255,255,255,90); }"
+        "QToolButton:pressed { background: rgba(0,0,0,40); }"
+        "QToolButton:disabled { color: rgba(255,255,255,110); }"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(2);
+    for (const TopButton &t : topRow()) {
+        auto *b = new QToolButton(row);
+        b->setObjectName(QStringLiteral("Top_") + t.command);
+        b->setText(t.caption);
+        b->setToolTip(t.caption);
+        b->setIcon(QIcon(Artwork::tile(t.art, 32, Artwork::accent(-1).lighter(130))));
+        b->setIconSize(QSize(32, 32));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setMinimumWidth(62);
+        bindButton(b, m_actions.value(t.command));
+        layout->addWidget(b);
+        // The window toggles and the help buttons stand apart from the record commands.
+        if (t.command == QLatin1String("Act_Plan") || t.command == QLatin1String("Act_FileAreaButton"))
+            layout->addSpacing(14);
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget *TfrmMain::buildNavigation()
+{
+    m_nav = new QToolBox(this);
+    m_nav->setObjectName(QStringLiteral("PnLeft"));
+    m_nav->setMinimumWidth(128);
+    m_nav->setMaximumWidth(200);
+    m_nav->setStyleSheet(QStringLiteral(
+        "QToolBox::tab { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #f4f7fb, stop:1 #dfe7f1);"
+        " border: 1px solid #b9c6d6; border-radius: 3px; color: #1d3f6e; font-weight: bold; }"
+        "QToolBox::tab:selected { background: #2f6db5; color: white; }"
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: #eef3f9; }"
+        "QToolButton { border: 1px solid transparent; border-radius: 6px; padding: 3px; color: #1d2b3a; }"
+        "QToolButton:hover { background: #dbe7f5; border-color: #a9c2e0; }"
+        "QToolButton:pressed { background: #c3d6ee; }"
+        "QToolButton:disabled { color: #9aa5b1; }"));
+    const QStringList pages = navigationPages();
+    for (int i = 0; i < pages.size(); ++i) {
+        auto *scroll = new QScrollArea(m_nav);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *stack = new QWidget(scroll);
+        stack->setObjectName(QStringLiteral("NavPage") + QString::number(i));
+        auto *l = new QVBoxLayout(stack);
+        l->setContentsMargins(4, 6, 4, 6);
+        l->setSpacing(4);
+        for (const Command &c : commands()) {
+            if (c.navPage != pages.at(i))
+                continue;
+            auto *b = new QToolButton(stack);
+            b->setObjectName(QStringLiteral("Nav_") + c.name);
+            b->setText(plainCaption(c.caption));
+            b->setToolTip(c.hint);
+            b->setIcon(QIcon(Artwork::tile(c.art, 40, Artwork::accent(i))));
+            b->setIconSize(QSize(40, 40));
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            b->setAutoRaise(true);
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            bindButton(b, m_actions.value(c.name));
+            l->addWidget(b);
+        }
+        l->addStretch(1);
+        scroll->setWidget(stack);
+        m_nav->addItem(scroll, pages.at(i));
+    }
+    m_nav->setCurrentIndex(0);
+    return m_nav;
+}
+
+QWidget *TfrmMain::buildStartView()
+{
+    auto *view = new QWidget(m_workArea);
+    view->setObjectName(QStringLiteral("PnClient"));
+    auto *l = new QVBoxLayout(view);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new Banner(QStringLiteral("日程安排"), QString(), 56, view));
+    auto *text = new QLabel(view);
+    text->setObjectName(QStringLiteral("lblStart"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    text->setMargin(24);
+    text->setText(QStringLiteral("<p style='font-size:15px'>欢迎使用 Orvik 客户管理专家。</p>"
+                                 "<p>请从左侧的导航栏、上方的按钮或菜单选择要使用的功能。"
+                                 "按 F1 查看使用说明。</p>"));
+    l->addWidget(text, 1);
+    return view;
+}
+
+void TfrmMain::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    const int stretch[kStatusPanels] = {3, 2, 3, 2, 1};
+    for (int i = 0; i < kStatusPanels; ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
+        m_panels[i]->setAlignment(Qt::AlignCenter);
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setMinimumWidth(i == 4 ? 48 : 120);
+        bar->addWidget(m_panels[i], stretch[i]);
+    }
+    m_panels[3]->setText(HelpLinks::webAddressText());
+    updateNumPanel();
+}
+
+// ---------------------------------------------------------------- commands
+
+QAction *TfrmMain::action(const QString &name) const { return m_actions.value(name); }
+
+void TfrmMain::refreshEnabling()
+{
+    const CurrentRights &rights = CurrentRights::instance();
+    for (const Command &c : commands())
+        if (QAction *a = m_actions.value(c.name))
+            a->setEnabled(MainCommands::isEnabled(c, rights));
+}
+
+bool TfrmMain::runCommand(const QString &name)
+{
+    QAction *a = action(name);
+    if (!a)
+        return false;
+    refreshEnabling();
+    if (!a->isEnabled())
+        return false;
+    a->trigger();
+    return true;
+}
+
+void TfrmMain::execute(const Command &c)
+{
+    QAction *a = m_actions.value(c.name);
+    if (c.checkable && a) {
+        // QAction flipped its tick before telling us; the effect owns the tick.
+        const QSignalBlocker block(a);
+        a->setChecked(!a->isChecked());
+    }
+    // Rights may have changed since the last tick: a shortcut must not outrun the check.
+    if (!MainCommands::isEnabled(c, CurrentRights::instance())) {
+        if (a)
+            a->setEnabled(false);
+        return;
+    }
+    CommandRunner::run(this, c.logText, [&] {
+        if (c.adminCheck && !CurrentRights::instance().isAdmin()) {
+            Prompter::warn(this, adminOnlyMessage());
+            return;
+        }
+        if (c.effect)
+            c.effect(*this);
+    });
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (Prompter::yesNo(this, exitQuestion(), QStringLiteral("系统退出确认"), QMessageBox::No)) {
+        if (m_fileArea)
+            m_fileArea->close();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+// ---------------------------------------------------------------- start-up
+
+bool TfrmMain::firstShow()
+{
+    QString message;
+    if (!Startup::dataFileCheck(&message)) {
+        Prompter::warn(this, message);
+        return false;
+    }
+    pointFileArea(Session::filesDir());
+    m_panels[0]->setText(QStringLiteral("欢迎使用Orvik客户管理专家！"));
+    m_panels[1]->setText(QStringLiteral("操作员：  ") + Session::currentUserId());
+    updateClock();
+    setFileAreaShown(true);
+    return true;
+}
+
+void TfrmMain::updateClock()
+{
+    m_panels[2]->setText(QStringLiteral("当前系统时间：   ") + ActionLog::timeText(QDateTime::currentDateTime()));
+    m_numLock->poll();
+    updateNumPanel();
+}
+
+void TfrmMain::updateNumPanel() { m_panels[4]->setText(m_numLock->isOn() ? QStringLiteral("NUM") : QString()); }
+
+QString TfrmMain::statusText(int panel) const
+{
+    return panel >= 0 && panel < kStatusPanels ? m_panels[panel]->text() : QString();
+}
+
+// ---------------------------------------------------------------- hosting
+
+void TfrmMain::host(HostedWindow *window, const QString &navigationPage)
+{
+    if (!window)
+        return;
+    if (!navigationPage.isEmpty())
+        setNavigationPage(navigationPage);
+    if (!m_hosted.contains(window))
+        m_hosted << window;
+    HidePanel(m_startView);
+    for (const auto &other : std::as_const(m_hosted))
+        if (other && other != window)
+            HidePanel(other->contentPanel());
+    ShowPanel(window->contentPanel(), m_workArea);
+}
+
+void TfrmMain::returnToSchedule()
+{
+    if (m_schedule) {
+        host(m_schedule);
+        return;
+    }
+    for (const auto &w : std::as_const(m_hosted))
+        if (w)
+            HidePanel(w->contentPanel());
+    ShowPanel(m_startView, m_workArea);
+}
+
+QList<HostedWindow *> TfrmMain::hostedWindows() const
+{
+    QList<HostedWindow *> out;
+    for (const auto &w : m_hosted)
+        if (w)
+            out << w.data();
+    return out;
+}
+
+void TfrmMain::setNavigationPage(const QString &page)
+{
+    const int i = navigationPages().indexOf(page);
+    if (i >= 0)
+        m_nav->setCurrentIndex(i);
+}
+
+QString TfrmMain::navigationPage() const { return navigationPages().value(m_nav->currentIndex()); }
+
+bool TfrmMain::isNavigationShown() const { return m_nav->isVisibleTo(this); }
+
+// ---------------------------------------------------------------- file area
+
+void TfrmMain::setFileAreaWindow(QWidget *window, std::function<void(const QString &)> pointAt)
+{
+    m_fileArea = window;
+    m_pointFileArea = std::move(pointAt);
+    if (m_fileArea)
+        m_fileArea->setVisible(m_fileAreaShown);
+}
+
+void TfrmMain::pointFileArea(const QString &dir)
+{
+    if (m_pointFileArea)
+        m_pointFileArea(dir);
+}
+
+void TfrmMain::setFileAreaShown(bool shown)
+{
+    m_fileAreaShown = shown;
+    if (m_fileArea)
+        m_fileArea->setVisible(shown);
+}
+
+void TfrmMain::hideFileArea(bool untick)
+{
+    setFileAreaShown(false);
+    if (untick)
+        m_actions.value(QStringLiteral("Act_FileArea"))->setChecked(false);
+}
+
+void TfrmMain::toggleFileAreaFromMenu()
+{
+    QAction *tick = m_actions.value(QStringLiteral("Act_FileArea"));
+    tick->setChecked(!tick->isChecked());
+    setFileAreaShown(tick->isChecked());
+}
+
+void TfrmMain::toggleFileAreaFromButton()
+{
+    setFileAreaShown(!m_fileAreaShown);
+    QAction *tick = m_actions.value(QStringLiteral("Act_FileArea"));
+    tick->setChecked(!tick->isChecked());
+}
+
+void TfrmMain::toggleNavigationFromMenu()
+{
+    QAction *tick = m_actions.value(QStringLiteral("Act_Navigation"));
+    tick->setChecked(!tick->isChecked());
+    // Hiding the column also hides the splitter handle that belongs to it.
+    m_nav->setVisible(tick->isChecked());
+}
+
+// ---------------------------------------------------------------- effects
+
+void TfrmMain::openDataImport(bool hanwang)
+{
+    if (hanwang) {
+        TfrmDataInHW dialog(this);
+        dialog.exec();
+    } else {
+        TfrmDataIn dialog(this);
+        dialog.exec();
+    }
+}
+
+void TfrmMain::openCalculator() { DesktopTools::openCalculator(this); }
+void TfrmMain::openCalendar() { DesktopTools::openCalendar(this); }
+void TfrmMain::openSystemInformation() { DesktopTools::openSystemInformation(this); }
+
+void TfrmMain::showAbout()
+{
+    TfrmAbout about(this);
+    about.exec();
+}
+
+void TfrmMain::openHelp() { QDesktopServices::openUrl(HelpLinks::helpUrl(Session::appDir())); }
+void TfrmMain::openWebSite() { QDesktopServices::openUrl(HelpLinks::webSiteUrl()); }
+void TfrmMain::contactUs() { QDesktopServices::openUrl(HelpLinks::contactUrl()); }
+
+void TfrmMain::openPasswordWindow()
+{
+    setNavigationPage(QStringLiteral("系统设置"));
+    TfrmPassword dialog(this);
+    dialog.exec();
+}
+
+void TfrmMain::openUserWindow()
+{
+    setNavigationPage(QStringLiteral("系统设置"));
+    TfrmUser dialog(this);
+    dialog.exec();
+    // The rights editor inside may have changed the current user's own rights.
+    refreshEnabling();
+}
+
+void TfrmMain::openSysLogWindow()
+{
+    setNavigationPage(QStringLiteral("系统设置"));
+    AppPaths::createOneLevel(AppPaths::logDir());
+    TfrmSysLog dialog(this);
+    dialog.exec();
+}
+
+void TfrmMain::openUserInfoWindow()
+{
+    setNavigationPage(QStringLiteral("系统设置"));
+    TfrmUserInfo dialog(this);
+    dialog.exec();
+}
