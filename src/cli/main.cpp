@@ -1,9 +1,41 @@
+#include "CliCommon.h"
+
+#include "session/AppPaths.h"
+#include "session/Session.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 
+// qxr-cli: the program's work for scripts and administrators, on the same core as the windows.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    std::fputs("usage: qxr-cli [--home DIR] COMMAND ...\n", stderr);
-    return 2;
+    QStringList args = app.arguments().mid(1);
+
+    // A trailing --home without its folder would otherwise be taken for a command.
+    if (!args.isEmpty() && args.last() == QLatin1String("--home")) {
+        Cli::err(QStringLiteral("选项 --home 缺少参数值"));
+        return Exit::Usage;
+    }
+    Session::setAppDir(AppPaths::resolveAppDir(args, QCoreApplication::applicationDirPath()));
+
+    if (args.isEmpty()) {
+        Cli::err(QStringLiteral("缺少命令"));
+        std::fputs(Cli::usage().toUtf8().constData(), stderr);
+        return Exit::Usage;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")
+        || args.contains(QLatin1String("--help"))) {
+        Cli::out(Cli::usage().chopped(1));
+        return Exit::Ok;
+    }
+    if (command == QLatin1String("init"))
+        return Cli::runInit(args);
+    if (command == QLatin1String("demo"))
+        return Cli::runDemo(args);
+
+    Cli::err(QStringLiteral("未知命令：%1").arg(command));
+    std::fputs(Cli::usage().toUtf8().constData(), stderr);
+    return Exit::Usage;
 }

@@ -1,0 +1,260 @@
+// Times the customer list with its looked-up names and the receivables statement on generated
+// demo data, and compares each with the sqlite3 command-line tool running the same question on
+// the same file. Prints ratios (ours / sqlite3) rather than absolute times, and peak memory.
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/InitialData.h"
+#include "db/RecordSet.h"
+#include "db/Sql.h"
+#include "maintenance/DemoData.h"
+#include "session/AppPaths.h"
+#include "session/ServerFile.h"
+#include "session/Session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+// The receivables list as the main window builds it (direction 收款).
+const char *const Receivables =
+    "SELECT tblOperates.OperateID,tblOperates.OperateTitle,tblOperates.CustID,tblCustomers.CustName, "
+    "tblOperates.WriteDate,tblOperates.CurrID,tblOperates.CompactAmount,tblOperates.RMB,"
+    "tblOperates.EndDate,sum(tblOperateDetail.RMB) as sumRMB,(tblOperates.RMB-sum(tblOperateDetail.RMB)) as gathering  "
+    " FROM (tblOperates Inner JOIN tblOperateDetail ON tblOperates.OperateID = tblOperateDetail.OperateID) "
+    " INNER JOIN tblCustomers ON tblOperates.CustID = tblCustomers.CustId "
+    " where (tblOperates.InorOut='收款')"
+    " group by tblOperates.OperateID,tblOperates.OperateTitle,tblOperates.CustID,tblCustomers.CustName,"
+    " tblOperates.WriteDate,tblOperates.CurrID,tblOperates.CompactAmount,tblOperates.RMB,tblOperates.EndDate";
+
+// What sqlite3 runs for the customer list: the same rows with the names joined in.
+const char *const CustomerListJoined =
+    "SELECT c.*, co.CountryName, d.DistName, v.VocationName, o.OriginName, op.Name AS Operater, l.LevelName, "
+    "s.StateName AS State FROM tblCustomers c "
+    "LEFT JOIN tblCountry co ON co.CountryID = c.CountryID LEFT JOIN tblCustDist d ON d.DistID = c.DistID "
+    "LEFT JOIN tblVocation v ON v.VocationId = c.VocationID LEFT JOIN tblCustOrigin o ON o.OriginID = c.OriginID "
+    "LEFT JOIN tblOperaters op ON op.OperaterID = c.OperaterID LEFT JOIN tblCustLevel l ON l.LevelID = c.LevelID "
+    "LEFT JOIN tblCustState s ON s.StateID = c.StateId";
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double timeMs(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+volatile qint64 sink = 0; // keeps the reads of every value from being optimised away
+
+long peakKb(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return u.ru_maxrss;
+}
+
+// The customer list as the program shows it: a RecordSet over the table with its names looked
+// up by code from the reference lists, every value read once as a grid would.
+qint64 loadCustomerList()
+{
+    RecordSet set(QStringLiteral("tblCustomers"));
+    set.addLookup(QStringLiteral("CountryName"), QStringLiteral("tblCountry"), QStringLiteral("CountryID"), QStringLiteral("CountryID"), QStringLiteral("CountryName"));
+    set.addLookup(QStringLiteral("DistName"), QStringLiteral("tblCustDist"), QStringLiteral("DistID"), QStringLiteral("DistID"), QStringLiteral("DistName"));
+    set.addLookup(QStringLiteral("VocationName"), QStringLiteral("tblVocation"), QStringLiteral("VocationID"), QStringLiteral("VocationId"), QStringLiteral("VocationName"));
+    set.addLookup(QStringLiteral("OriginName"), QStringLiteral("tblCustOrigin"), QStringLiteral("OriginID"), QStringLiteral("OriginID"), QStringLiteral("OriginName"));
+    set.addLookup(QStringLiteral("Operater"), QStringLiteral("tblOperaters"), QStringLiteral("OperaterID"), QStringLiteral("OperaterID"), QStringLiteral("Name"));
+    set.addLookup(QStringLiteral("LevelName"), QStringLiteral("tblCustLevel"), QStringLiteral("LevelID"), QStringLiteral("LevelID"), QStringLiteral("LevelName"));
+    set.addLookup(QStringLiteral("State"), QStringLiteral("tblCustState"), QStringLiteral("StateId"), QStringLiteral("StateID"), QStringLiteral("StateName"));
+    set.open();
+    qint64 filled = 0;
+    const int columns = set.fieldCount();
+    for (int r = 0; r < set.recordCount(); ++r)
+        for (int c = 0; c < columns; ++c)
+            filled += set.value(r, c).isNull() ? 0 : 1;
+    sink = filled;
+    return set.recordCount();
+}
+
+qint64 loadReceivables()
+{
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromUtf8(Receivables)))
+        throw DbError(q.lastError().text());
+    QList<QVariantList> rows;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << q.value(c);
+        rows << row;
+    }
+    return rows.size();
+}
+
+struct ChildRun {
+    double ms = -1;
+    long peakKb = 0;
+};
+
+// Runs sqlite3 on the file with its output thrown away; the time is around the whole process,
+// the memory that one process's peak.
+ChildRun sqliteCli(const QString &sqlite3, const QString &file, const QString &statement)
+{
+    const QByteArray exe = sqlite3.toLocal8Bit(), db = file.toLocal8Bit(), sql = statement.toUtf8();
+    char *const argv[] = {const_cast<char *>(exe.constData()), const_cast<char *>(db.constData()),
+                          const_cast<char *>(sql.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ChildRun run;
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.constData(), &actions, nullptr, argv, environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            run.ms = t.nsecsElapsed() / 1e6;
+            run.peakKb = usage.ru_maxrss;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+// The demo data are made in a child process, so that the generator's bulk-load cache does not
+// count towards the peak memory of the lists measured afterwards.
+bool generate(int argc, char **argv, const QString &appDir, int customers, double *ms, long *peakKb)
+{
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        QCoreApplication app(argc, argv);
+        Session::setAppDir(appDir);
+        QDir(appDir).mkpath(QStringLiteral("Data/Report"));
+        AppPaths::createStartupFolders();
+        const QString file = AppPaths::defaultDatabaseFile();
+        ServerFile::writeLine(AppPaths::serverFile(), file);
+        QString error;
+        int rc = 0;
+        if (!Database::create(file, false, &error)) {
+            std::fprintf(stderr, "bench_lists: %s\n", qPrintable(error));
+            rc = 1;
+        } else {
+            try {
+                InitialData::seed(QString());
+                DemoData::generate({customers, 1, {}});
+            } catch (const DbError &e) {
+                std::fprintf(stderr, "bench_lists: %s\n", qPrintable(e.message()));
+                rc = 1;
+            }
+            Database::close();
+        }
+        std::fflush(stderr);
+        _exit(rc);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    *ms = t.nsecsElapsed() / 1e6;
+    *peakKb = usage.ru_maxrss;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    int customers = 100000, repeat = 5;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--customers") == 0)
+            customers = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--repeat") == 0)
+            repeat = std::max(1, std::atoi(argv[i + 1]));
+    }
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty()) {
+        std::fprintf(stderr, "bench_lists: the sqlite3 command-line tool is needed (Debian package sqlite3)\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    double genMs = 0;
+    long genPeak = 0;
+    if (!dir.isValid() || !generate(argc, argv, dir.path(), customers, &genMs, &genPeak)) {
+        std::fprintf(stderr, "bench_lists: could not generate the demo data\n");
+        return 1;
+    }
+
+    QCoreApplication app(argc, argv);
+    Session::setAppDir(dir.path());
+    const QString file = AppPaths::defaultDatabaseFile();
+    QString error;
+    if (!Database::open(file, &error)) {
+        std::fprintf(stderr, "bench_lists: %s\n", qPrintable(error));
+        return 1;
+    }
+    long sqlitePeak = 0;
+    try {
+        std::printf("demo data: %d customers, %lld operations, %lld sub-items in %.1f s (generator peak %.0f MB)\n",
+                    customers, Sql::scalar(QStringLiteral("SELECT count(*) FROM tblOperates")).toLongLong(),
+                    Sql::scalar(QStringLiteral("SELECT count(*) FROM tblOperateDetail")).toLongLong(), genMs / 1000,
+                    genPeak / 1024.0);
+        struct Case { const char *name; std::function<qint64()> ours; QString statement; };
+        const QList<Case> cases = {
+            {"customer list with names", loadCustomerList, QString::fromUtf8(CustomerListJoined)},
+            {"receivables (收款)", loadReceivables, QString::fromUtf8(Receivables)},
+        };
+        std::printf("%-26s %8s %10s %10s %7s\n", "case", "rows", "ours ms", "sqlite3 ms", "ratio");
+        for (const Case &c : cases) {
+            std::vector<double> ours, theirs;
+            qint64 rows = 0;
+            for (int i = 0; i < repeat; ++i) {
+                ours.push_back(timeMs([&] { rows = c.ours(); }));
+                const ChildRun run = sqliteCli(sqlite3, file, c.statement);
+                if (run.ms < 0)
+                    throw DbError(QStringLiteral("sqlite3 failed on: ") + c.statement);
+                theirs.push_back(run.ms);
+                sqlitePeak = std::max(sqlitePeak, run.peakKb);
+            }
+            const double a = median(ours), b = median(theirs);
+            std::printf("%-26s %8lld %10.1f %10.1f %7.2f\n", c.name, rows, a, b, a / b);
+        }
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "bench_lists: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    Database::close();
+    std::printf("peak memory: %.1f MB (this process), %.1f MB (largest sqlite3 run)\n", peakKb(RUSAGE_SELF) / 1024.0,
+                sqlitePeak / 1024.0);
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "CliCommon.h"
+
+#include <cstdio>
+
+namespace Cli {
+
+void out(const QString &text)
+{
+    std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void err(const QString &text)
+{
+    std::fputs((QStringLiteral("qxr-cli: ") + text + QLatin1Char('\n')).toUtf8().constData(), stderr);
+    std::fflush(stderr);
+}
+
+QString usage()
+{
+    return QStringLiteral(
+        "用法: qxr-cli [--home DIR] COMMAND [OPTIONS]\n"
+        "\n"
+        "  --home DIR     程序文件夹（默认：环境变量 QXR_HOME，否则 qxr-cli 所在文件夹）\n"
+        "  --help         显示本说明\n"
+        "\n"
+        "命令:\n"
+        "  init [--server URI] [--force]\n"
+        "       [--admin-password-file FILE | --no-admin-password]\n"
+        "       建立新数据库 Data/QXR30.wdb（或 --server 指定的 PostgreSQL 数据库）、Server.txt\n"
+        "       和文件夹 Files、Files/Plans、Backup、Log、Data/Report，并写入初始数据。\n"
+        "       Admin 的口令在终端上输入两次；--admin-password-file 取文件的第一行；\n"
+        "       --no-admin-password 不设口令（第一次登录时设定）。\n"
+        "       已有数据库时拒绝执行，除非给出 --force（覆盖原数据库）。\n"
+        "  demo --customers N [--seed S]\n"
+        "       向 Server.txt 指定的数据库写入演示数据：N 个客户及按比例的联系人、业务、\n"
+        "       业务子项、业务员、日程安排、客户接触记录和用户。相同的 S 产生相同的数据。\n"
+        "\n"
+        "退出码: 0 成功，1 执行失败，2 调用错误。\n");
+}
+
+bool takeValue(QStringList &args, const QString &name, QString *value, bool *present)
+{
+    *present = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == name) {
+            *present = true;
+            if (i + 1 >= args.size()) {
+                err(QStringLiteral("选项 %1 缺少参数值").arg(name));
+                return false;
+            }
+            *value = args.at(i + 1);
+            args.remove(i, 2);
+            return true;
+        }
+        if (a.startsWith(name + QLatin1Char('='))) {
+            *present = true;
+            *value = a.mid(name.size() + 1);
+            args.remove(i);
+            return true;
+        }
+    }
+    return true;
+}
+
+bool takeFlag(QStringList &args, const QString &name)
+{
+    return args.removeAll(name) > 0;
+}
+
+} // namespace Cli
