@@ -144,7 +144,7 @@ void FileBrowser::setViewStyle(ViewStyle style)
         m_stack->setCurrentWidget(m_details);
         return;
     }
-    m_list->setUniformItemSizes(style != ViewStyle::LargeIcons);
+    m_list->setUniformItemSizes(false); // list columns fit their longest name
     m_list->setMovement(QListView::Static);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setWrapping(true);

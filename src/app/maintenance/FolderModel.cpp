@@ -44,6 +44,20 @@ QFileIconProvider &icons()
     return p;
 }
 
+QString typeText(const QFileInfo &info)
+{
+    if (info.isDir())
+        return QStringLiteral("文件夹");
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("txt"))
+        return QStringLiteral("文本文件");
+    if (suffix == QLatin1String("doc") || suffix == QLatin1String("docx"))
+        return QStringLiteral("Word文档");
+    if (suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx"))
+        return QStringLiteral("Excel文件");
+    return suffix.isEmpty() ? QStringLiteral("文件") : suffix.toUpper() + QStringLiteral(" 文件");
+}
+
 QString sizeText(const QFileInfo &info)
 {
     if (info.isDir())
@@ -181,7 +195,7 @@ QVariant FolderModel::data(const QModelIndex &index, int role) const
         switch (index.column()) {
         case NameColumn: return info.fileName();
         case SizeColumn: return sizeText(info);
-        case TypeColumn: return info.isDir() ? QStringLiteral("文件夹") : icons().type(info);
+        case TypeColumn: return typeText(info);
         case ModifiedColumn: return QLocale().toString(info.lastModified(), QLocale::ShortFormat);
         }
         break;

@@ -64,6 +64,8 @@ FolderPicker::FolderPicker(const QString &caption, QWidget *parent)
     for (int c = 1; c < m_dirs->columnCount(); ++c)
         m_tree->hideColumn(c);
     m_tree->setHeaderHidden(true);
+    m_tree->setSortingEnabled(true);
+    m_tree->sortByColumn(0, Qt::AscendingOrder);
     m_tree->setAccessibleName(caption);
     m_tree->setToolTip(QStringLiteral("双击选择文件目录"));
     auto *hint = new QLabel(QStringLiteral("双击选择文件目录"), this);

@@ -44,7 +44,7 @@ TfrmTools::TfrmTools(QWidget *parent)
 
     QStyle *st = style();
     m_fileBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_fileBar->setIconSize(QSize(20, 20));
+    m_fileBar->setIconSize(QSize(18, 18));
     m_fileBar->addAction(st->standardIcon(QStyle::SP_FileIcon), QStringLiteral("新建文件"), this, &TfrmTools::newFile);
     m_fileBar->addAction(ToolPictures::cut(), QStringLiteral("剪切"), this, &TfrmTools::cutFile);
     m_fileBar->addAction(ToolPictures::copy(), QStringLiteral("复制"), this, &TfrmTools::copyFile);
@@ -72,7 +72,7 @@ TfrmTools::TfrmTools(QWidget *parent)
     layout->addWidget(m_browser, 1);
 
     connect(&FileArea::instance(), &FileArea::folderRequested, this, &TfrmTools::pointAt);
-    resize(300, 520);
+    resize(370, 540);
 }
 
 QToolButton *TfrmTools::addTool(const QString &caption, const QIcon &icon, void (TfrmTools::*slot)())
