@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -25,12 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -122,29 +121,43 @@ struct ChildRun {
     long peakKb = 0;
 };
 
-// Runs sqlite3 on the file with its output thrown away; the time is around the whole process,
-// the memory that one process's peak.
+// Child processes inherit the peak memory of whoever forked them, so sqlite3 is started from a
+// small helper process (this program with --measure-child) that times it, waits for it with
+// wait4 and prints "milliseconds peak-kB".
+int measureChild(char **command)
+{
+    timespec start{}, end{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execvp(command[0], command);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return 1;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    const double ms = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+    std::printf("%.3f %ld\n", ms, usage.ru_maxrss);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 ChildRun sqliteCli(const QString &sqlite3, const QString &file, const QString &statement)
 {
-    const QByteArray exe = sqlite3.toLocal8Bit(), db = file.toLocal8Bit(), sql = statement.toUtf8();
-    char *const argv[] = {const_cast<char *>(exe.constData()), const_cast<char *>(db.constData()),
-                          const_cast<char *>(sql.constData()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure-child"), sqlite3, file, statement});
     ChildRun run;
-    QElapsedTimer t;
-    t.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.constData(), &actions, nullptr, argv, environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            run.ms = t.nsecsElapsed() / 1e6;
-            run.peakKb = usage.ru_maxrss;
-        }
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return run;
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    if (parts.size() == 2) {
+        run.ms = parts.at(0).toDouble();
+        run.peakKb = parts.at(1).toLong();
     }
-    posix_spawn_file_actions_destroy(&actions);
     return run;
 }
 
@@ -195,6 +208,8 @@ bool generate(int argc, char **argv, const QString &appDir, int customers, doubl
 
 int main(int argc, char *argv[])
 {
+    if (argc > 2 && std::strcmp(argv[1], "--measure-child") == 0)
+        return measureChild(argv + 2);
     int customers = 100000, repeat = 5;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--customers") == 0)
