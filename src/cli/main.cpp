@@ -1,16 +1,30 @@
 #include "CliCommon.h"
+#include "PrintCommand.h"
 
 #include "session/AppPaths.h"
 #include "session/Session.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 
 // qxr-cli: the program's work for scripts and administrators, on the same core as the windows.
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // "print" lays text out with the GUI font engine; offscreen, so it needs no display.
+    bool print = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--home") == 0 && ++i)
+            continue;
+        print = qstrcmp(argv[i], "print") == 0;
+        if (!QByteArray(argv[i]).startsWith("--home="))
+            break;
+    }
+    if (print && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(print ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
+    QStringList args = QCoreApplication::arguments().mid(1);
 
     // A trailing --home without its folder would otherwise be taken for a command.
     if (!args.isEmpty() && args.last() == QLatin1String("--home")) {
@@ -34,6 +48,8 @@ int main(int argc, char *argv[])
         return Cli::runInit(args);
     if (command == QLatin1String("demo"))
         return Cli::runDemo(args);
+    if (command == QLatin1String("print"))
+        return runPrintCommand(args);
 
     Cli::err(QStringLiteral("未知命令：%1").arg(command));
     std::fputs(Cli::usage().toUtf8().constData(), stderr);
