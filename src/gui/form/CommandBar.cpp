@@ -1,0 +1,137 @@
+#include "CommandBar.h"
+#include "CommandRunner.h"
+
+#include "db/RecordSet.h"
+#include "security/CurrentRights.h"
+#include "security/RightsNotifier.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+CommandBar::CommandBar(QWidget *parent) : QWidget(parent), m_layout(new QHBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(RightsNotifier::instance(), &RightsNotifier::changed, this, &CommandBar::updateEnabled);
+}
+
+void CommandBar::setRecordSet(RecordSet *records)
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_records = records;
+    if (records) {
+        auto update = [this] { updateEnabled(); };
+        m_connections << connect(records, &RecordSet::stateChanged, this, update)
+                      << connect(records, &RecordSet::modifiedChanged, this, update)
+                      << connect(records, &RecordSet::reloaded, this, update)
+                      << connect(records, &QAbstractItemModel::rowsInserted, this, update)
+                      << connect(records, &QAbstractItemModel::rowsRemoved, this, update)
+                      << connect(records, &QAbstractItemModel::modelReset, this, update);
+    }
+    updateEnabled();
+}
+
+QPushButton *CommandBar::add(const Command &command)
+{
+    Entry e;
+    e.command = command;
+    e.button = new QPushButton(command.caption, this);
+    e.button->setAccessibleName(command.caption);
+    const int index = int(m_entries.size());
+    connect(e.button, &QPushButton::clicked, this, [this, index] { execute(index); });
+    if (!command.shortcut.isEmpty()) {
+        e.action = new QAction(command.caption, this);
+        e.action->setShortcut(command.shortcut);
+        e.action->setShortcutContext(Qt::WindowShortcut);
+        addAction(e.action);
+        connect(e.action, &QAction::triggered, this, [this, index] { execute(index); });
+        e.button->setToolTip(QStringLiteral("%1 (%2)").arg(command.caption,
+                                                           command.shortcut.toString(QKeySequence::NativeText)));
+    }
+    m_layout->addWidget(e.button);
+    m_entries << e;
+    updateEnabled();
+    return e.button;
+}
+
+void CommandBar::addStretch()
+{
+    m_layout->addStretch(1);
+}
+
+QPushButton *CommandBar::button(const QString &caption) const
+{
+    for (const Entry &e : m_entries)
+        if (e.command.caption == caption)
+            return e.button;
+    return nullptr;
+}
+
+bool CommandBar::isEnabled(const QString &caption) const
+{
+    const QPushButton *b = button(caption);
+    return b && b->isEnabled();
+}
+
+bool CommandBar::run(const QString &caption)
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).command.caption == caption) {
+            if (!m_entries.at(i).button->isEnabled())
+                return false;
+            execute(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+CommandContext CommandBar::context() const
+{
+    CommandContext c;
+    if (m_records) {
+        c.editing = m_records->isEditing();
+        c.inserting = m_records->state() == RecordSet::State::Insert;
+        c.modified = m_records->isModified();
+        c.empty = m_records->isEmpty();
+    }
+    return c;
+}
+
+bool CommandBar::allowed(const Entry &entry) const
+{
+    const Command &c = entry.command;
+    if (c.rightCode.isEmpty())
+        return true;
+    const CurrentRights &rights = CurrentRights::instance();
+    if (c.flag == RightFlag::None)
+        return rights.holds(c.rightCode);
+    return rights.hasFlag(c.rightCode, RightFlag::Flag(c.flag));
+}
+
+void CommandBar::updateEnabled()
+{
+    const CommandContext ctx = context();
+    for (Entry &e : m_entries) {
+        const bool on = allowed(e) && (!e.command.enabledWhen || e.command.enabledWhen(ctx));
+        e.button->setEnabled(on);
+        if (e.action)
+            e.action->setEnabled(on);
+    }
+}
+
+void CommandBar::execute(int index)
+{
+    if (index < 0 || index >= m_entries.size() || !m_entries.at(index).button->isEnabled())
+        return;
+    const Command command = m_entries.at(index).command; // the handler may rebuild the bar's owner
+    QPointer<CommandBar> self(this);
+    if (command.logText.isEmpty())
+        CommandRunner::guarded(window(), command.handler ? command.handler : [] {});
+    else
+        CommandRunner::run(window(), command.logText, command.handler ? command.handler : [] {});
+    if (self)
+        self->updateEnabled();
+}

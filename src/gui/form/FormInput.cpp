@@ -1,0 +1,309 @@
+#include "FormInput.h"
+
+#include "db/DbError.h"
+#include "db/LookupCache.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCollator>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+FormInput::FormInput(Kind kind, QWidget *widget, QWidget *focusTarget)
+    : QObject(widget), m_kind(kind), m_widget(widget), m_focus(focusTarget ? focusTarget : widget)
+{
+}
+
+FormInput::~FormInput() = default;
+
+void FormInput::load(const QVariant &value)
+{
+    const bool was = m_loading;
+    m_loading = true;
+    writeValue(value);
+    m_loading = was;
+}
+
+void FormInput::userChanged()
+{
+    if (!m_loading)
+        emit edited();
+}
+
+namespace {
+
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+class LineInput : public FormInput
+{
+public:
+    LineInput(Kind kind, QLineEdit *edit) : FormInput(kind, edit, edit), m_edit(edit)
+    {
+        if (kind == Kind::Time)
+            edit->setInputMask(QStringLiteral("99:99:99"));
+        if (kind == Kind::Number) {
+            auto *validator = new QDoubleValidator(edit);
+            validator->setLocale(QLocale::c());
+            validator->setNotation(QDoubleValidator::StandardNotation);
+            edit->setValidator(validator);
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        if (kind == Kind::ReadOnly)
+            edit->setReadOnly(true);
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this] { userChanged(); });
+    }
+    QString shownText() const override
+    {
+        // An empty masked time still shows its separators.
+        if (kind() == Kind::Time && m_edit->text().remove(QLatin1Char(':')).trimmed().isEmpty())
+            return {};
+        return m_edit->text();
+    }
+
+protected:
+    QVariant readValue() const override
+    {
+        const QString text = shownText();
+        if (kind() == Kind::Number) {
+            bool ok = false;
+            const double v = QLocale::c().toDouble(text, &ok);
+            return ok ? QVariant(v) : QVariant();
+        }
+        return textOrNull(text);
+    }
+    void writeValue(const QVariant &value) override
+    {
+        QString text;
+        if (!value.isNull()) {
+            if (kind() == Kind::Number)
+                text = QLocale::c().toString(value.toDouble(), 'g', 15);
+            else if (value.metaType().id() == QMetaType::QDate)
+                text = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            else
+                text = value.toString();
+        }
+        if (m_edit->text() != text)
+            m_edit->setText(text);
+    }
+
+private:
+    QLineEdit *m_edit;
+};
+
+// An empty date is the edit's minimum, shown as a blank; the button beside it empties it.
+class DateInput : public FormInput
+{
+public:
+    DateInput(QWidget *box, QDateEdit *edit) : FormInput(Kind::Date, box, edit), m_edit(edit)
+    {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setMinimumDate(emptyDate());
+        edit->setSpecialValueText(QStringLiteral(" "));
+        edit->setDate(emptyDate());
+        QObject::connect(edit, &QDateEdit::dateChanged, this, [this] { userChanged(); });
+    }
+    static QDate emptyDate() { return QDate(1900, 1, 1); }
+    QString shownText() const override
+    {
+        return m_edit->date() == emptyDate() ? QString() : m_edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    void clear() { m_edit->setDate(emptyDate()); }
+
+protected:
+    QVariant readValue() const override
+    {
+        return m_edit->date() == emptyDate() ? QVariant() : QVariant(m_edit->date());
+    }
+    void writeValue(const QVariant &value) override
+    {
+        const QDate d = value.toDate();
+        m_edit->setDate(d.isValid() && d > emptyDate() ? d : emptyDate());
+        if (!d.isValid())
+            m_edit->calendarWidget()->setSelectedDate(QDate::currentDate());
+    }
+
+private:
+    QDateEdit *m_edit;
+};
+
+// Entries carry their stored value as item data; entry 0 is the empty choice. A stored value
+// that is not among the entries shows as empty but stays stored until the user picks another.
+class ComboInput : public FormInput
+{
+public:
+    ComboInput(const InputSpec &spec, QComboBox *combo) : FormInput(spec.kind, combo, combo), m_combo(combo), m_spec(spec)
+    {
+        combo->setEditable(false);
+        fill();
+        if (spec.kind == Kind::Lookup) {
+            QObject::connect(&LookupCache::instance(), &LookupCache::invalidated, this, [this](const QString &table) {
+                if (table.isEmpty() || table.compare(m_spec.lookupTable, Qt::CaseInsensitive) == 0)
+                    fill();
+            });
+        }
+        QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+            if (m_filling)
+                return;
+            m_value = m_combo->currentData();
+            userChanged();
+        });
+    }
+    QString shownText() const override { return m_combo->currentText(); }
+
+protected:
+    QVariant readValue() const override { return m_value; }
+    void writeValue(const QVariant &value) override
+    {
+        m_value = value;
+        show();
+    }
+
+private:
+    void show()
+    {
+        const bool was = m_filling;
+        m_filling = true;
+        int index = 0;
+        if (!m_value.isNull()) {
+            const QString key = m_value.toString();
+            for (int i = 1; i < m_combo->count(); ++i) {
+                if (m_combo->itemData(i).toString() == key) {
+                    index = i;
+                    break;
+                }
+            }
+        }
+        m_combo->setCurrentIndex(index);
+        m_filling = was;
+    }
+    void fill()
+    {
+        m_filling = true;
+        m_combo->clear();
+        m_combo->addItem(QString(), QVariant());
+        if (m_spec.kind == Kind::PickList) {
+            for (const QString &item : m_spec.items)
+                m_combo->addItem(item, item);
+        } else {
+            std::shared_ptr<const LookupCache::Map> map;
+            try {
+                map = LookupCache::instance().map(m_spec.lookupTable, m_spec.lookupCode, m_spec.lookupName);
+            } catch (const DbError &) {
+                // No connection yet: the list fills when its table is next invalidated.
+            }
+            if (map) {
+                QStringList codes = map->keys();
+                QCollator collator;
+                collator.setNumericMode(true);
+                std::sort(codes.begin(), codes.end(),
+                          [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+                for (const QString &code : codes) {
+                    const QVariant name = map->value(code);
+                    if (m_spec.decoration)
+                        m_combo->addItem(m_spec.decoration(code), name.toString(), code);
+                    else
+                        m_combo->addItem(name.toString(), code);
+                }
+            }
+        }
+        m_filling = false;
+        show();
+    }
+
+    QComboBox *m_combo;
+    InputSpec m_spec;
+    QVariant m_value;
+    bool m_filling = false;
+};
+
+class CheckInput : public FormInput
+{
+public:
+    explicit CheckInput(QCheckBox *box) : FormInput(Kind::Check, box, box), m_box(box)
+    {
+        QObject::connect(box, &QCheckBox::toggled, this, [this] { userChanged(); });
+    }
+    QString shownText() const override { return m_box->isChecked() ? QStringLiteral("1") : QString(); }
+
+protected:
+    QVariant readValue() const override { return m_box->isChecked(); }
+    void writeValue(const QVariant &value) override { m_box->setChecked(value.toBool()); }
+
+private:
+    QCheckBox *m_box;
+};
+
+class MemoInput : public FormInput
+{
+public:
+    explicit MemoInput(QPlainTextEdit *edit) : FormInput(Kind::Memo, edit, edit), m_edit(edit)
+    {
+        edit->setTabChangesFocus(true);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this] { userChanged(); });
+    }
+    QString shownText() const override { return m_edit->toPlainText(); }
+
+protected:
+    QVariant readValue() const override { return textOrNull(m_edit->toPlainText()); }
+    void writeValue(const QVariant &value) override
+    {
+        const QString text = value.toString();
+        if (m_edit->toPlainText() != text)
+            m_edit->setPlainText(text);
+    }
+
+private:
+    QPlainTextEdit *m_edit;
+};
+
+} // namespace
+
+namespace InputFactory {
+
+FormInput *create(const InputSpec &spec, QWidget *parent)
+{
+    using Kind = FormInput::Kind;
+    switch (spec.kind) {
+    case Kind::Text:
+    case Kind::Time:
+    case Kind::Number:
+    case Kind::ReadOnly:
+        return new LineInput(spec.kind, new QLineEdit(parent));
+    case Kind::Date: {
+        auto *box = new QWidget(parent);
+        auto *layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        auto *edit = new QDateEdit(box);
+        auto *clear = new QToolButton(box);
+        clear->setText(QStringLiteral("×"));
+        clear->setToolTip(QStringLiteral("清除日期"));
+        clear->setAccessibleName(QStringLiteral("清除日期"));
+        clear->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(edit, 1);
+        layout->addWidget(clear);
+        auto *input = new DateInput(box, edit);
+        QObject::connect(clear, &QToolButton::clicked, input, [input] { input->clear(); });
+        return input;
+    }
+    case Kind::Lookup:
+    case Kind::PickList:
+        return new ComboInput(spec, new QComboBox(parent));
+    case Kind::Check:
+        return new CheckInput(new QCheckBox(parent));
+    case Kind::Memo:
+        return new MemoInput(new QPlainTextEdit(parent));
+    }
+    return nullptr;
+}
+
+} // namespace InputFactory
