@@ -103,6 +103,8 @@ TfrmReport::TfrmReport(QWidget *parent) : QDialog(parent)
         b->setAutoDefault(false);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("lblStatus"));
+    // Long warnings must not widen the window; the whole list is in the tool tip.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(zoomLabel);
     bar->addWidget(m_zoom);
     bar->addSpacing(12);
@@ -176,9 +178,13 @@ int TfrmReport::currentPage() const
 void TfrmReport::updateStatus()
 {
     QString s = QStringLiteral("第 %1 页 共 %2 页").arg(currentPage()).arg(m_report.pageCount());
-    if (!m_report.warnings.isEmpty())
-        s += QStringLiteral("    ") + m_report.warnings.join(QStringLiteral("；"));
+    if (!m_report.warnings.isEmpty()) {
+        s += QStringLiteral("    ") + m_report.warnings.first();
+        if (m_report.warnings.size() > 1)
+            s += QStringLiteral(" 等 %1 项").arg(m_report.warnings.size());
+    }
     m_status->setText(s);
+    m_status->setToolTip(m_report.warnings.join(QLatin1Char('\n')));
 }
 
 void TfrmReport::printReport()
