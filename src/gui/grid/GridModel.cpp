@@ -1,0 +1,533 @@
+#include "GridModel.h"
+
+#include "db/RecordSet.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QFont>
+#include <QHash>
+#include <QLocale>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+QCollator &textCollator()
+{
+    // Chinese collation puts names in pinyin order; numeric mode sorts "C9" before "C10".
+    static QCollator c = [] {
+        QCollator col(QLocale(QLocale::Chinese, QLocale::China));
+        col.setNumericMode(true);
+        col.setCaseSensitivity(Qt::CaseInsensitive);
+        return col;
+    }();
+    return c;
+}
+
+bool isNumeric(ColType t)
+{
+    return t == ColType::Number || t == ColType::Money || t == ColType::Integer || t == ColType::AutoNumber;
+}
+
+// One sort key per row. Text becomes the rank of the string among the column's distinct values
+// (collation keys made once per distinct value), so the row sort compares plain numbers and
+// equal ranks mean equal texts.
+std::vector<double> sortKeys(const RecordSet *rs, int field)
+{
+    const int n = rs->recordCount();
+    std::vector<double> keys(size_t(n), 0.0);
+    const ColType type = rs->fieldType(field);
+    constexpr double none = -std::numeric_limits<double>::infinity();
+    if (type == ColType::Date) {
+        for (int r = 0; r < n; ++r) {
+            const QVariant v = rs->value(r, field);
+            const QDate d = v.toDate();
+            keys[size_t(r)] = d.isValid() ? double(d.toJulianDay()) : none;
+        }
+        return keys;
+    }
+    if (isNumeric(type) || type == ColType::Bool) {
+        for (int r = 0; r < n; ++r) {
+            const QVariant v = rs->value(r, field);
+            keys[size_t(r)] = v.isNull() ? none : v.toDouble();
+        }
+        return keys;
+    }
+    QHash<QString, int> ids;
+    QList<QString> distinct;
+    std::vector<int> idOf(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r) {
+        const QString s = rs->value(r, field).toString();
+        auto it = ids.constFind(s);
+        int id;
+        if (it == ids.constEnd()) {
+            id = int(distinct.size());
+            ids.insert(s, id);
+            distinct.append(s);
+        } else {
+            id = *it;
+        }
+        idOf[size_t(r)] = id;
+    }
+    QList<QCollatorSortKey> collated;
+    collated.reserve(distinct.size());
+    const QCollator &col = textCollator();
+    for (const QString &s : std::as_const(distinct))
+        collated.append(col.sortKey(s));
+    std::vector<int> perm(size_t(distinct.size()));
+    std::iota(perm.begin(), perm.end(), 0);
+    std::sort(perm.begin(), perm.end(), [&](int a, int b) {
+        const int c = collated[a].compare(collated[b]);
+        return c != 0 ? c < 0 : distinct[a] < distinct[b];
+    });
+    std::vector<double> rank(perm.size());
+    for (size_t i = 0; i < perm.size(); ++i)
+        rank[size_t(perm[i])] = double(i);
+    for (int r = 0; r < n; ++r)
+        keys[size_t(r)] = rank[size_t(idOf[size_t(r)])];
+    return keys;
+}
+
+struct Level {
+    std::vector<double> keys;
+    bool descending = false;
+};
+
+} // namespace
+
+GridModel::GridModel(QObject *parent) : QAbstractItemModel(parent) {}
+
+void GridModel::setSource(RecordSet *rs, const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_rs = rs;
+    m_columns = columns;
+    m_groupCols.clear();
+    m_sortCol = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    if (rs) {
+        auto begin = [this] { beginSourceChange(); };
+        auto end = [this] { endSourceChange(); };
+        m_connections << connect(rs, &QAbstractItemModel::modelAboutToBeReset, this, begin)
+                      << connect(rs, &QAbstractItemModel::modelReset, this, end)
+                      << connect(rs, &QAbstractItemModel::rowsAboutToBeInserted, this, begin)
+                      << connect(rs, &QAbstractItemModel::rowsInserted, this, end)
+                      << connect(rs, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin)
+                      << connect(rs, &QAbstractItemModel::rowsRemoved, this, end)
+                      << connect(rs, &QAbstractItemModel::layoutAboutToBeChanged, this, begin)
+                      << connect(rs, &QAbstractItemModel::layoutChanged, this, end)
+                      << connect(rs, &QObject::destroyed, this, [this] {
+                             beginResetModel();
+                             m_order.clear();
+                             m_position.clear();
+                             m_groups.clear();
+                             m_top.clear();
+                             m_leafFirst.clear();
+                             m_leafId.clear();
+                             endResetModel();
+                         });
+        m_connections << connect(rs, &QAbstractItemModel::dataChanged, this,
+                                 [this](const QModelIndex &tl, const QModelIndex &br) {
+                                     if (m_inSourceChange || !tl.isValid())
+                                         return;
+                                     const int last = int(m_columns.size()) - 1;
+                                     if (br.row() - tl.row() > 1000) {
+                                         // A whole column changed (a renamed reference entry): repaint.
+                                         emit layoutAboutToBeChanged();
+                                         emit layoutChanged();
+                                         return;
+                                     }
+                                     for (int r = tl.row(); r <= br.row() && last >= 0; ++r) {
+                                         const QModelIndex i = indexOfSourceRow(r);
+                                         if (i.isValid())
+                                             emit dataChanged(i, i.siblingAtColumn(last));
+                                     }
+                                 });
+        // A stored change may move its row to another place or group; reorder once the
+        // RecordSet has finished its own signalling.
+        m_connections << connect(rs, &RecordSet::posted, this, [this] {
+            if (m_sortCol < 0 && m_groupCols.isEmpty())
+                return;
+            QTimer::singleShot(0, this, [this] {
+                if (m_inSourceChange)
+                    return;
+                beginResetModel();
+                rebuild();
+                endResetModel();
+            });
+        });
+    }
+    rebuild();
+    endResetModel();
+}
+
+int GridModel::columnOf(const QString &field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void GridModel::setGrouping(const QList<int> &columns)
+{
+    QList<int> valid;
+    for (int c : columns)
+        if (c >= 0 && c < m_columns.size() && !valid.contains(c))
+            valid << c;
+    beginResetModel();
+    m_groupCols = valid;
+    rebuild();
+    endResetModel();
+}
+
+void GridModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= m_columns.size())
+        column = -1;
+    beginResetModel();
+    m_sortCol = column;
+    m_sortOrder = order;
+    rebuild();
+    endResetModel();
+}
+
+void GridModel::beginSourceChange()
+{
+    if (m_inSourceChange)
+        return;
+    m_inSourceChange = true;
+    beginResetModel();
+}
+
+void GridModel::endSourceChange()
+{
+    if (!m_inSourceChange)
+        return;
+    rebuild();
+    m_inSourceChange = false;
+    endResetModel();
+}
+
+void GridModel::rebuild()
+{
+    m_order.clear();
+    m_position.clear();
+    m_groups.clear();
+    m_top.clear();
+    m_leafFirst.clear();
+    m_leafId.clear();
+    m_fields.fill(-1, m_columns.size());
+    if (!m_rs)
+        return;
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_fields[i] = m_rs->fieldIndex(m_columns[i].field);
+    const int n = m_rs->recordCount();
+    m_order.resize(n);
+    std::iota(m_order.begin(), m_order.end(), 0);
+
+    std::vector<Level> levels;
+    for (int g : std::as_const(m_groupCols))
+        levels.push_back({m_fields[g] >= 0 ? sortKeys(m_rs, m_fields[g]) : std::vector<double>(size_t(n)),
+                          g == m_sortCol && m_sortOrder == Qt::DescendingOrder});
+    if (m_sortCol >= 0 && !m_groupCols.contains(m_sortCol) && m_fields[m_sortCol] >= 0)
+        levels.push_back({sortKeys(m_rs, m_fields[m_sortCol]), m_sortOrder == Qt::DescendingOrder});
+    if (!levels.empty()) {
+        std::stable_sort(m_order.begin(), m_order.end(), [&levels](int a, int b) {
+            for (const Level &l : levels) {
+                const double x = l.keys[size_t(a)], y = l.keys[size_t(b)];
+                if (x != y)
+                    return l.descending ? y < x : x < y;
+            }
+            return false;
+        });
+    }
+    m_position.resize(n);
+    for (int p = 0; p < n; ++p)
+        m_position[m_order[p]] = p;
+    if (m_groupCols.isEmpty())
+        return;
+
+    // One pass over the sorted rows: a new group starts at every level from the first whose key
+    // differs from the previous row's.
+    const int depthCount = int(m_groupCols.size());
+    std::vector<int> open(size_t(depthCount), -1);
+    for (int p = 0; p < n; ++p) {
+        const int row = m_order[p];
+        int from = 0;
+        if (p > 0) {
+            const int prev = m_order[p - 1];
+            from = depthCount;
+            for (int l = 0; l < depthCount; ++l)
+                if (levels[size_t(l)].keys[size_t(row)] != levels[size_t(l)].keys[size_t(prev)]) {
+                    from = l;
+                    break;
+                }
+        }
+        for (int l = from; l < depthCount; ++l) {
+            Group g;
+            g.level = l;
+            g.first = p;
+            g.parent = l == 0 ? -1 : open[size_t(l - 1)];
+            const int id = int(m_groups.size());
+            if (g.parent < 0) {
+                g.rowInParent = int(m_top.size());
+                m_top.append(id);
+            } else {
+                g.rowInParent = int(m_groups[g.parent].children.size());
+                m_groups[g.parent].children.append(id);
+            }
+            m_groups.append(g);
+            open[size_t(l)] = id;
+            if (l == depthCount - 1) {
+                m_leafFirst.append(p);
+                m_leafId.append(id);
+            }
+        }
+        for (int l = 0; l < depthCount; ++l)
+            ++m_groups[open[size_t(l)]].count;
+    }
+    for (Group &g : m_groups) {
+        const int col = m_groupCols[g.level];
+        const QString value = displayText(m_order[g.first], col);
+        g.text = QStringLiteral("%1: %2 (%3)")
+                     .arg(m_columns[col].caption, value.isEmpty() ? tr("(空)") : value)
+                     .arg(g.count);
+        g.key = (g.parent >= 0 ? m_groups[g.parent].key + QChar(0x1f) : QString()) + m_columns[col].field +
+                QLatin1Char('=') + value;
+    }
+}
+
+int GridModel::sourceRowAt(int position) const
+{
+    return position >= 0 && position < m_order.size() ? m_order[position] : -1;
+}
+
+QModelIndex GridModel::indexOfSourceRow(int sourceRow) const
+{
+    if (sourceRow < 0 || sourceRow >= m_position.size())
+        return {};
+    const int p = m_position[sourceRow];
+    if (m_groupCols.isEmpty())
+        return createIndex(p, 0, quintptr(0));
+    auto it = std::upper_bound(m_leafFirst.cbegin(), m_leafFirst.cend(), p);
+    if (it == m_leafFirst.cbegin())
+        return {};
+    const int id = m_leafId[int(it - m_leafFirst.cbegin()) - 1];
+    return createIndex(p - m_groups[id].first, 0, quintptr(id + 1));
+}
+
+int GridModel::groupIdOf(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this || m_groupCols.isEmpty())
+        return -1;
+    const quintptr id = index.internalId();
+    if (id == 0)
+        return index.row() < m_top.size() ? m_top[index.row()] : -1;
+    const int p = int(id) - 1;
+    if (p >= m_groups.size())
+        return -1;
+    const Group &g = m_groups[p];
+    if (g.level < m_groupCols.size() - 1 && index.row() < g.children.size())
+        return g.children[index.row()];
+    return -1;
+}
+
+int GridModel::sourceRowOf(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return -1;
+    const quintptr id = index.internalId();
+    if (m_groupCols.isEmpty())
+        return id == 0 ? sourceRowAt(index.row()) : -1;
+    if (id == 0 || int(id) - 1 >= m_groups.size())
+        return -1;
+    const Group &g = m_groups[int(id) - 1];
+    if (g.level != m_groupCols.size() - 1 || index.row() >= g.count)
+        return -1;
+    return m_order[g.first + index.row()];
+}
+
+bool GridModel::isGroupRow(const QModelIndex &index) const
+{
+    return groupIdOf(index) >= 0;
+}
+
+int GridModel::depth(const QModelIndex &index) const
+{
+    const int g = groupIdOf(index);
+    if (g >= 0)
+        return m_groups[g].level;
+    return index.isValid() ? int(m_groupCols.size()) : 0;
+}
+
+QModelIndexList GridModel::groupIndexes() const
+{
+    QModelIndexList list;
+    list.reserve(m_groups.size());
+    for (const Group &g : m_groups)
+        list << createIndex(g.rowInParent, 0, quintptr(g.parent + 1));
+    return list;
+}
+
+bool GridModel::validData(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && index.column() < m_columns.size();
+}
+
+QModelIndex GridModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || column >= m_columns.size())
+        return {};
+    if (!parent.isValid()) {
+        const int rows = m_groupCols.isEmpty() ? int(m_order.size()) : int(m_top.size());
+        return row < rows ? createIndex(row, column, quintptr(0)) : QModelIndex();
+    }
+    if (parent.column() != 0)
+        return {};
+    const int g = groupIdOf(parent);
+    if (g < 0 || row >= rowCount(parent))
+        return {};
+    return createIndex(row, column, quintptr(g + 1));
+}
+
+QModelIndex GridModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || child.internalId() == 0 || int(child.internalId()) - 1 >= m_groups.size())
+        return {};
+    const Group &g = m_groups[int(child.internalId()) - 1];
+    return createIndex(g.rowInParent, 0, quintptr(g.parent + 1));
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return m_groupCols.isEmpty() ? int(m_order.size()) : int(m_top.size());
+    if (parent.column() != 0)
+        return 0;
+    const int g = groupIdOf(parent);
+    if (g < 0)
+        return 0;
+    const Group &gr = m_groups[g];
+    return gr.level < m_groupCols.size() - 1 ? int(gr.children.size()) : gr.count;
+}
+
+int GridModel::columnCount(const QModelIndex &) const
+{
+    return int(m_columns.size());
+}
+
+bool GridModel::hasChildren(const QModelIndex &parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QString GridModel::displayText(int sourceRow, int column) const
+{
+    if (!m_rs || column < 0 || column >= m_fields.size() || m_fields[column] < 0)
+        return {};
+    const int f = m_fields[column];
+    const QVariant v = m_rs->value(sourceRow, f);
+    if (v.isNull())
+        return {};
+    switch (m_rs->fieldType(f)) {
+    case ColType::Date:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case ColType::Money:
+        return QString::number(v.toDouble(), 'f', 2);
+    case ColType::Number:
+        return QString::number(v.toDouble(), 'g', 15);
+    case ColType::Integer:
+    case ColType::AutoNumber:
+        return QString::number(v.toLongLong());
+    case ColType::Bool:
+        return v.toBool() ? tr("是") : tr("否");
+    default:
+        return v.toString();
+    }
+}
+
+bool GridModel::isNumericColumn(int column) const
+{
+    return m_rs && column >= 0 && column < m_fields.size() && m_fields[column] >= 0 &&
+           isNumeric(m_rs->fieldType(m_fields[column]));
+}
+
+QVariant GridModel::typedValue(int sourceRow, int column) const
+{
+    if (!m_rs || column < 0 || column >= m_fields.size() || m_fields[column] < 0)
+        return QString();
+    const int f = m_fields[column];
+    const QVariant v = m_rs->value(sourceRow, f);
+    if (v.isNull())
+        return QString();
+    const ColType t = m_rs->fieldType(f);
+    if (t == ColType::Date)
+        return v.toDate();
+    if (isNumeric(t))
+        return v.toDouble();
+    return displayText(sourceRow, column);
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!validData(index))
+        return {};
+    const int g = groupIdOf(index);
+    if (g >= 0) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return index.column() == 0 ? QVariant(m_groups[g].text) : QVariant();
+        case Qt::FontRole: {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        case GroupRole:
+            return true;
+        case GroupKeyRole:
+            return m_groups[g].key;
+        default:
+            return {};
+        }
+    }
+    const int src = sourceRowOf(index);
+    if (src < 0)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(src, index.column());
+    case Qt::TextAlignmentRole:
+        if (isNumericColumn(index.column()))
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return {};
+    case GroupRole:
+        return false;
+    case SourceRowRole:
+        return src;
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+        return m_columns[section].caption;
+    return QAbstractItemModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    if (!validData(index))
+        return Qt::NoItemFlags;
+    if (isGroupRow(index))
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}

@@ -1,0 +1,115 @@
+#include "LookupModel.h"
+
+#include "db/RecordSet.h"
+
+LookupModel::LookupModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void LookupModel::setSource(RecordSet *rs, const QString &codeField, const QString &nameField)
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_rs = rs;
+    m_codeField = codeField;
+    m_nameField = nameField;
+    if (rs) {
+        auto again = [this] { reload(); };
+        m_connections << connect(rs, &QAbstractItemModel::modelReset, this, again)
+                      << connect(rs, &QAbstractItemModel::rowsRemoved, this, again)
+                      << connect(rs, &RecordSet::posted, this, again)
+                      << connect(rs, &QObject::destroyed, this, again);
+    }
+    reload();
+}
+
+void LookupModel::setLimit(int limit)
+{
+    m_limit = qMax(1, limit);
+    beginResetModel();
+    scan();
+    endResetModel();
+}
+
+void LookupModel::reload()
+{
+    beginResetModel();
+    m_codes.clear();
+    m_names.clear();
+    m_folded.clear();
+    m_byCode.clear();
+    if (m_rs) {
+        const int codeCol = m_rs->fieldIndex(m_codeField);
+        const int nameCol = m_rs->fieldIndex(m_nameField);
+        const int n = codeCol >= 0 ? m_rs->recordCount() : 0;
+        m_codes.reserve(n);
+        m_names.reserve(n);
+        m_folded.reserve(n);
+        for (int r = 0; r < n; ++r) {
+            // A pending new row without its code yet is not something to pick.
+            if (m_rs->state() == RecordSet::State::Insert && r == m_rs->currentRow())
+                continue;
+            const QString code = m_rs->value(r, codeCol).toString();
+            const QString name = nameCol >= 0 ? m_rs->value(r, nameCol).toString() : QString();
+            m_byCode.insert(code, int(m_codes.size()));
+            m_codes << code;
+            m_names << name;
+            m_folded << (code + QLatin1Char('\n') + name).toCaseFolded();
+        }
+    }
+    scan();
+    endResetModel();
+}
+
+void LookupModel::setFilter(const QString &text)
+{
+    beginResetModel();
+    m_filter = text;
+    scan();
+    endResetModel();
+}
+
+void LookupModel::scan()
+{
+    m_matches.clear();
+    const QString needle = m_filter.toCaseFolded();
+    // Code and name are searched separately: text across the separator matches nothing.
+    if (needle.contains(QLatin1Char('\n')))
+        return;
+    const bool all = needle.isEmpty();
+    for (int i = 0; i < m_folded.size() && m_matches.size() < m_limit; ++i)
+        if (all || m_folded.at(i).contains(needle))
+            m_matches << i;
+}
+
+int LookupModel::indexOfCode(const QString &code) const
+{
+    return m_byCode.value(code, -1);
+}
+
+QString LookupModel::codeOfRow(int row) const
+{
+    return row >= 0 && row < m_matches.size() ? m_codes.at(m_matches.at(row)) : QString();
+}
+
+int LookupModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_matches.size());
+}
+
+QVariant LookupModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_matches.size())
+        return {};
+    const int e = m_matches.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_codes.at(e) + QLatin1String("  ") + m_names.at(e);
+    case Qt::EditRole:
+    case NameRole:
+        return m_names.at(e);
+    case CodeRole:
+        return m_codes.at(e);
+    default:
+        return {};
+    }
+}
