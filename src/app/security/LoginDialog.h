@@ -20,8 +20,9 @@ public:
     QString loggedInUser() const { return m_user; }
     int failures() const { return m_failures; }
 
-protected:
     void reject() override; // Escape and "取消"
+
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

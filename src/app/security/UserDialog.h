@@ -22,8 +22,9 @@ public:
     bool isInserting() const { return m_inserting; }
     bool isModified() const { return m_modified; }
 
-protected:
     void reject() override; // "关闭", Escape and the window's close box
+
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
