@@ -48,8 +48,10 @@ private:
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
-// One prepared INSERT per table, re-bound for every row; values pass through the dialect so
-// dates, money and booleans are stored as everywhere else in the program.
+// One prepared INSERT per table, re-bound for every row or, on the server engine, for every
+// batch of rows (multi-row VALUES): a statement per row costs a round trip there. Values pass
+// through the dialect so dates, money and booleans are stored as everywhere else. flush() writes
+// the rows still buffered.
 class Inserter
 {
 public:
@@ -59,38 +61,67 @@ public:
         const TableDef *def = Schema::table(table);
         if (!def)
             throw DbError(QStringLiteral("unknown table %1").arg(table));
-        QStringList names, marks;
+        QStringList names;
         for (const QString &c : columns) {
             const ColumnDef *col = def->column(c);
             if (!col)
                 throw DbError(QStringLiteral("unknown column %1.%2").arg(table, c));
             m_types << col->type;
             names << m_dialect.ident(col->name);
-            marks << QStringLiteral("?");
         }
-        if (!m_query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(def->name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
-            throw DbError(m_query.lastError().text());
+        m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(def->name, names.join(QLatin1Char(',')));
+        // The embedded engine has no round trips to save and is a little faster row by row;
+        // 999 parameters per statement is within every engine's limit.
+        m_batch = m_dialect.isPostgres() ? std::max(1, 999 / int(m_types.size())) : 1;
+        prepare(m_query, m_batch);
+        m_pending.reserve(m_batch * m_types.size());
     }
 
     void row(std::initializer_list<QVariant> values)
     {
         Q_ASSERT(qsizetype(values.size()) == m_types.size());
         int i = 0;
-        for (const QVariant &v : values) {
-            m_query.bindValue(i, m_dialect.toDb(v, m_types.at(i)));
-            ++i;
-        }
-        if (!m_query.exec())
-            throw DbError(m_query.lastError().text());
+        for (const QVariant &v : values)
+            m_pending << m_dialect.toDb(v, m_types.at(i++));
+        if (++m_buffered == m_batch)
+            execute(m_query);
         ++m_rows;
+    }
+
+    void flush()
+    {
+        if (m_buffered == 0)
+            return;
+        QSqlQuery tail(Database::connection());
+        prepare(tail, m_buffered);
+        execute(tail);
     }
     qint64 rows() const { return m_rows; }
 
 private:
+    void prepare(QSqlQuery &q, int rows)
+    {
+        const QString one = QLatin1Char('(') + QStringList(m_types.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        if (!q.prepare(m_head + QStringList(rows, one).join(QLatin1Char(','))))
+            throw DbError(q.lastError().text());
+    }
+    void execute(QSqlQuery &q)
+    {
+        for (int i = 0; i < m_pending.size(); ++i)
+            q.bindValue(i, m_pending.at(i));
+        if (!q.exec())
+            throw DbError(q.lastError().text());
+        m_pending.clear();
+        m_buffered = 0;
+    }
+
     const SqlDialect &m_dialect;
     QSqlQuery m_query;
     QList<ColType> m_types;
+    QString m_head;
+    int m_batch = 1;
+    int m_buffered = 0;
+    QVariantList m_pending;
     qint64 m_rows = 0;
 };
 
@@ -164,6 +195,7 @@ void seedReferenceLists(const QList<qlonglong> &colours)
             else
                 ins.row({r.code, r.name, memo});
         }
+        ins.flush();
     };
 
     auto rows = [](std::initializer_list<std::pair<const char *, const char *>> items) {
@@ -211,6 +243,7 @@ void seedReferenceLists(const QList<qlonglong> &colours)
             if (!have.contains(QString::fromLatin1(code)))
                 ins.row({QString::fromLatin1(code), QString::fromUtf8(name), colour(i), QString::fromUtf8(continent)});
         }
+        ins.flush();
     }
     {
         const QSet<QString> have = existing(QStringLiteral("tblCustDist"), QStringLiteral("DistID"));
@@ -222,6 +255,7 @@ void seedReferenceLists(const QList<qlonglong> &colours)
             if (!have.contains(r.code))
                 ins.row({r.code, r.name, colour(i), r.country});
         }
+        ins.flush();
     }
 }
 
@@ -387,8 +421,9 @@ Counts generate(const Options &options)
         while (q.next())
             currencies << Currency{q.value(0).toString(), q.value(1).toDouble()};
         if (currencies.isEmpty()) {
-            Inserter(QStringLiteral("tblCurrencyRate"), {QStringLiteral("CurrID"), QStringLiteral("CurrName"), QStringLiteral("Rate")})
-                .row({QStringLiteral("CNY"), QStringLiteral("人民币"), 1.0});
+            Inserter ins(QStringLiteral("tblCurrencyRate"), {QStringLiteral("CurrID"), QStringLiteral("CurrName"), QStringLiteral("Rate")});
+            ins.row({QStringLiteral("CNY"), QStringLiteral("人民币"), 1.0});
+            ins.flush();
             currencies << Currency{QStringLiteral("CNY"), 1.0};
         }
     }
@@ -427,6 +462,8 @@ Counts generate(const Options &options)
             grantStaffRights(rights, id);
             ++counts.users;
         }
+        users.flush();
+        rights.flush();
     }
     auto pickOwner = [&]() -> int { return rng.chance(0.1) ? 0 : 1 + rng.below(int(owners.size()) - 1); };
 
@@ -468,6 +505,7 @@ Counts generate(const Options &options)
                      left ? QVariant(rng.pick(reasons)) : QVariant(), folder.size() <= 100 ? QVariant(folder) : QVariant(),
                      QStringLiteral("Admin")});
         }
+        ins.flush();
         counts.salespeople = ins.rows();
     }
 
@@ -570,6 +608,9 @@ Counts generate(const Options &options)
                              QStringLiteral("91") + rng.digits(16), address, tel, branch, account});
             }
         }
+        customers.flush();
+        contacts.flush();
+        addInfo.flush();
         counts.customers = customers.rows();
         counts.contacts = contacts.rows();
         counts.addInfo = addInfo.rows();
@@ -641,6 +682,8 @@ Counts generate(const Options &options)
                              rng.chance(0.2) ? QVariant(QStringLiteral("凭证号") + rng.digits(6)) : QVariant()});
             }
         }
+        ops.flush();
+        details.flush();
         counts.operations = ops.rows();
         counts.details = details.rows();
     }
@@ -669,6 +712,7 @@ Counts generate(const Options &options)
                      away ? round2(rng.uniform(50, 3000)) : 0.0, rng.pick(topics),
                      away ? QVariant(city.name) : QVariant(), rng.chance(0.2) ? QVariant(QStringLiteral("下次联系时跟进")) : QVariant()});
         }
+        ins.flush();
         counts.contactRecords = ins.rows();
     }
 
@@ -691,6 +735,7 @@ Counts generate(const Options &options)
                      withOp ? QVariant(code("YW", op + 1, codeWidth + 1)) : QVariant(), salesNames[size_t(c.sales)],
                      rng.pick(memos)});
         }
+        ins.flush();
         counts.plans = ins.rows();
     }
 
