@@ -104,10 +104,12 @@ void GroupPanel::setLevels(const QList<QPair<QString, QString>> &levels)
             auto *arrow = new QLabel(QStringLiteral("›"), this);
             arrow->setStyleSheet(QStringLiteral("color: #7a8699;"));
             m_layout->insertWidget(at++, arrow);
+            arrow->show();
             m_chips << arrow;
         }
         auto *chip = new GroupChip(l.first, l.second, this);
         m_layout->insertWidget(at++, chip);
+        chip->show();
         m_chips << chip;
     }
     m_hint->setVisible(levels.isEmpty());
