@@ -6,6 +6,8 @@
 #include "security/RightsNotifier.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -46,6 +48,10 @@ QPushButton *CommandBar::add(const Command &command)
         e.action->setShortcut(command.shortcut);
         e.action->setShortcutContext(Qt::WindowShortcut);
         addAction(e.action);
+        if (!m_filtering) {
+            qApp->installEventFilter(this);
+            m_filtering = true;
+        }
         connect(e.action, &QAction::triggered, this, [this, index] { execute(index); });
         e.button->setToolTip(QStringLiteral("%1 (%2)").arg(command.caption,
                                                            command.shortcut.toString(QKeySequence::NativeText)));
@@ -134,4 +140,22 @@ void CommandBar::execute(int index)
         CommandRunner::run(window(), command.logText, command.handler ? command.handler : [] {});
     if (self)
         self->updateEnabled();
+}
+
+bool CommandBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget->window() != window())
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (const Entry &e : std::as_const(m_entries)) {
+        if (e.action && e.action->isEnabled() && e.action->shortcut() == pressed) {
+            event->ignore(); // not claimed by the input: the shortcut runs
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

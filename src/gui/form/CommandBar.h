@@ -11,7 +11,7 @@
 class QAction;
 class QHBoxLayout;
 class QPushButton;
-class RecordSet;
+#include "db/RecordSet.h"
 
 // What command enabling may look at besides the rights: the record's edit state and the list.
 struct CommandContext {
@@ -54,6 +54,11 @@ public:
     CommandContext context() const;
     void updateEnabled();
 
+protected:
+    // Inputs claim some keys (Ctrl+A selects all in a line edit); in this bar's window the
+    // commands' shortcuts win.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Entry {
         Command command;
@@ -67,4 +72,5 @@ private:
     QList<Entry> m_entries;
     QPointer<RecordSet> m_records;
     QList<QMetaObject::Connection> m_connections;
+    bool m_filtering = false;
 };

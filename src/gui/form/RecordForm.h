@@ -10,7 +10,7 @@
 
 class QLabel;
 class QWidget;
-class RecordSet;
+#include "db/RecordSet.h"
 
 // Binds inputs to the current row of a RecordSet. The inputs follow the set's current row;
 // typing into one starts an edit of that row (a new row when the set is empty). Enter moves

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QToolButton;
-class RecordSet;
+#include "db/RecordSet.h"
 
 // First / previous / next / last over a RecordSet, each enabled when it can move. Moving off
 // a pending change stores it the way the set does; a refusal is shown as the general error.
