@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QEvent>
 #include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
@@ -110,6 +111,16 @@ public:
         edit->setSpecialValueText(QStringLiteral(" "));
         edit->setDate(emptyDate());
         QObject::connect(edit, &QDateEdit::dateChanged, this, [this] { userChanged(); });
+        edit->calendarWidget()->installEventFilter(this);
+    }
+    // An empty date opens its calendar on this month rather than on the empty marker.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && m_edit->date() == emptyDate()) {
+            const QDate today = QDate::currentDate();
+            static_cast<QCalendarWidget *>(watched)->setCurrentPage(today.year(), today.month());
+        }
+        return FormInput::eventFilter(watched, event);
     }
     static QDate emptyDate() { return QDate(1900, 1, 1); }
     QString shownText() const override
@@ -127,8 +138,6 @@ protected:
     {
         const QDate d = value.toDate();
         m_edit->setDate(d.isValid() && d > emptyDate() ? d : emptyDate());
-        if (!d.isValid())
-            m_edit->calendarWidget()->setSelectedDate(QDate::currentDate());
     }
 
 private:
