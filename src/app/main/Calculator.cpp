@@ -125,11 +125,11 @@ void TfrmCalculator::press(const QString &key)
         m_engine.point();
     else if (key == QLatin1String("+"))
         m_engine.op(QLatin1Char('+'));
-    else if (key == QLatin1String("−") || key == QLatin1String("-"))
+    else if (key == QStringLiteral("−") || key == QLatin1String("-"))
         m_engine.op(QLatin1Char('-'));
-    else if (key == QLatin1String("×") || key == QLatin1String("*"))
+    else if (key == QStringLiteral("×") || key == QLatin1String("*"))
         m_engine.op(QLatin1Char('*'));
-    else if (key == QLatin1String("÷") || key == QLatin1String("/"))
+    else if (key == QStringLiteral("÷") || key == QLatin1String("/"))
         m_engine.op(QLatin1Char('/'));
     else if (key == QLatin1String("="))
         m_engine.equals();

@@ -1,5 +1,6 @@
 #include "CommandTable.h"
 #include "MainWindow.h"
+#include "contacts/ContactWindows.h"
 
 #include "security/CurrentRights.h"
 
@@ -158,6 +159,7 @@ QList<Command> build()
         Command &c = right(b.add(QStringLiteral("Act_Linkman"), QStringLiteral("联系人资料"), kBiz, QStringLiteral("客户业务管理-联系人资料")), "302");
         c.shortcut = QKeySequence(Qt::Key_F3);
         nav(c, kNavBiz, Art::Card, QStringLiteral("客户联系人的查看、新增和修改"));
+        c.effect = [](TfrmMain &w) { ContactWindows::of(w).openList(); };
     }
     {
         Command &c = right(b.add(QStringLiteral("Act_Operaters"), QStringLiteral("业务员资料"), kBiz, QStringLiteral("客户业务管理-业务员资料")), "303");

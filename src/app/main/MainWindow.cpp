@@ -433,12 +433,19 @@ bool TfrmMain::isNavigationShown() const { return m_nav->isVisibleTo(this); }
 
 // ---------------------------------------------------------------- file area
 
-void TfrmMain::setFileAreaWindow(QWidget *window, std::function<void(const QString &)> pointAt)
+void TfrmMain::setFileAreaWindow(QWidget *window, std::function<void(const QString &)> pointAt,
+                                 std::function<void()> show)
 {
     m_fileArea = window;
     m_pointFileArea = std::move(pointAt);
-    if (m_fileArea)
-        m_fileArea->setVisible(m_fileAreaShown);
+    m_showFileArea = std::move(show);
+    setFileAreaShown(m_fileAreaShown);
+}
+
+void TfrmMain::fileAreaClosedByUser()
+{
+    m_fileAreaShown = false;
+    m_actions.value(QStringLiteral("Act_FileArea"))->setChecked(false);
 }
 
 void TfrmMain::pointFileArea(const QString &dir)
@@ -450,7 +457,11 @@ void TfrmMain::pointFileArea(const QString &dir)
 void TfrmMain::setFileAreaShown(bool shown)
 {
     m_fileAreaShown = shown;
-    if (m_fileArea)
+    if (!m_fileArea)
+        return;
+    if (shown && m_showFileArea)
+        m_showFileArea();
+    else
         m_fileArea->setVisible(shown);
 }
 
@@ -479,8 +490,9 @@ void TfrmMain::toggleNavigationFromMenu()
 {
     QAction *tick = m_actions.value(QStringLiteral("Act_Navigation"));
     tick->setChecked(!tick->isChecked());
-    // Hiding the column also hides the splitter handle that belongs to it.
     m_nav->setVisible(tick->isChecked());
+    // The handle between column and work area goes with the column.
+    m_splitter->handle(1)->setVisible(tick->isChecked());
 }
 
 // ---------------------------------------------------------------- effects

@@ -52,7 +52,11 @@ public:
     bool isNavigationShown() const;
 
     // --- file-area window (stands beside the main window)
-    void setFileAreaWindow(QWidget *window, std::function<void(const QString &)> pointAt = {});
+    // show: how to bring the window up (placed beside this one); empty = plain show().
+    void setFileAreaWindow(QWidget *window, std::function<void(const QString &)> pointAt = {},
+                           std::function<void()> show = {});
+    // The user closed the file-area window himself: the menu tick follows.
+    void fileAreaClosedByUser();
     void pointFileArea(const QString &dir);
     bool isFileAreaShown() const { return m_fileAreaShown; }
     void setFileAreaShown(bool shown);
@@ -102,6 +106,7 @@ private:
     QPointer<HostedWindow> m_schedule;
     QPointer<QWidget> m_fileArea;
     std::function<void(const QString &)> m_pointFileArea;
+    std::function<void()> m_showFileArea;
     bool m_fileAreaShown = false;
     QLabel *m_panels[5] = {};
     QTimer *m_clock = nullptr;

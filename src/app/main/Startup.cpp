@@ -1,6 +1,8 @@
 #include "Startup.h"
 #include "MainWindow.h"
+#include "DesktopTools.h"
 #include "SplashWindow.h"
+#include "maintenance/ToolsWindow.h"
 #include "security/LoginDialog.h"
 
 #include "CommandRunner.h"
@@ -77,6 +79,19 @@ int run(QApplication &app, const Options &options)
 
     TfrmMain main;
     prepareFolders();
+    TfrmTools tools(&main);
+    tools.setToolLaunchers({[&main] { DesktopTools::openCalculator(&main); },
+                            [&main] { DesktopTools::openCalendar(&main); },
+                            [&main] { DesktopTools::openSystemInformation(&main); }});
+    QObject::connect(&tools, &TfrmTools::visibilityToggledByUser, &main, [&main](bool visible) {
+        if (!visible)
+            main.fileAreaClosedByUser();
+    });
+    main.setFileAreaWindow(&tools, [&tools](const QString &dir) { tools.pointAt(dir); }, [&main, &tools] {
+        const QWidget *top = main.findChild<QWidget *>(QStringLiteral("PnTop"));
+        const int below = top ? top->mapToGlobal(QPoint(0, top->height())).y() - main.frameGeometry().y() : 0;
+        tools.showBeside(main.frameGeometry(), below);
+    });
 
     if (!connectOrExplain(splash)) {
         delete splash;

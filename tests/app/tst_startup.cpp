@@ -1,0 +1,270 @@
+#include "TestEnv.h"
+
+#include "Prompter.h"
+#include "db/Database.h"
+#include "log/ActionLog.h"
+#include "main/MainWindow.h"
+#include "main/Startup.h"
+#include "session/AppPaths.h"
+#include "session/Session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray defaultLine() { return (Session::appDir() + QStringLiteral("Data/QXR30.wdb\r\n")).toUtf8(); }
+
+// A program folder whose default database exists; Server.txt is whatever the test writes.
+struct Home {
+    TestEnv env;
+    Home()
+    {
+        Database::close();
+        QFile::remove(AppPaths::serverFile());
+    }
+};
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Database::close(); }
+
+    void serverFileMissingIsCreated();
+    void onlyFirstLineIsUsed();
+    void failedConnectionResetsServerFile_data();
+    void failedConnectionResetsServerFile();
+    void validDatabaseElsewhereButNoDataFile();
+    void foldersOneLevelAtATime();
+    void runEndsWithoutLoginWhenConnectionFails();
+    void runEndsAfterLoginWhenDataFileMissing();
+    void runLoginCancelled();
+    void runShowsMainWindowAfterLogin();
+};
+
+void TestStartup::serverFileMissingIsCreated()
+{
+    Home home;
+    QXR_REQUIRE_ENV(home.env);
+    if (home.env.isPostgres())
+        QSKIP("the default location is a file");
+    QVERIFY(!QFile::exists(AppPaths::serverFile()));
+    QString error;
+    QVERIFY2(Startup::openDatabase(&error), qPrintable(error));
+    QCOMPARE(readAll(AppPaths::serverFile()), defaultLine());
+}
+
+void TestStartup::onlyFirstLineIsUsed()
+{
+    Home home;
+    QXR_REQUIRE_ENV(home.env);
+    const QByteArray content = home.env.location().toUtf8() + "\r\n/nowhere/else.wdb\r\nthird\r\n";
+    writeAll(AppPaths::serverFile(), content);
+    QString error;
+    QVERIFY2(Startup::openDatabase(&error), qPrintable(error));
+    QCOMPARE(readAll(AppPaths::serverFile()), content);
+}
+
+void TestStartup::failedConnectionResetsServerFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("named"); // what the message must name
+    QTest::newRow("missing file") << QByteArray("/no/such/dir/kept.wdb\r\nsecond\r\n") << "/no/such/dir/kept.wdb";
+    QTest::newRow("empty first line") << QByteArray("\r\n") << QString();
+    QTest::newRow("not a database") << QByteArray("@SELF@\r\n") << "@SELF@";
+}
+
+void TestStartup::failedConnectionResetsServerFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, named);
+    Home home;
+    QXR_REQUIRE_ENV(home.env);
+    // A text file is no database: use Server.txt itself as the "database".
+    content.replace("@SELF@", AppPaths::serverFile().toUtf8());
+    named.replace("@SELF@", AppPaths::serverFile());
+    writeAll(AppPaths::serverFile(), content);
+
+    ScriptedPrompter prompter;
+    QVERIFY(!Startup::connectOrExplain(nullptr));
+    QVERIFY(!Database::isOpen());
+    QCOMPARE(readAll(AppPaths::serverFile()), defaultLine());
+    QCOMPARE(prompter.messages().size(), 1);
+    QCOMPARE(prompter.messages().first().icon, QMessageBox::Critical);
+    if (!named.isEmpty())
+        QVERIFY2(prompter.lastText().contains(named), qPrintable(prompter.lastText()));
+}
+
+void TestStartup::validDatabaseElsewhereButNoDataFile()
+{
+    Home home;
+    QXR_REQUIRE_ENV(home.env);
+    if (home.env.isPostgres())
+        QSKIP("moves the SQLite file");
+    QTemporaryDir elsewhere;
+    const QString moved = elsewhere.filePath("other.wdb");
+    QVERIFY(QFile::rename(AppPaths::defaultDatabaseFile(), moved));
+    writeAll(AppPaths::serverFile(), moved.toUtf8() + "\r\n");
+
+    QString error;
+    QVERIFY2(Startup::openDatabase(&error), qPrintable(error));
+    QString message;
+    QVERIFY(!Startup::dataFileCheck(&message));
+    QCOMPARE(message, QStringLiteral("对不起，数据文件没有找到！请查找QXR30.wdb文件，\r并将文件复制到") + Session::appDir()
+                          + QStringLiteral("Data目录下！"));
+    QCOMPARE(readAll(AppPaths::serverFile()), moved.toUtf8() + "\r\n"); // a good location stays
+}
+
+void TestStartup::foldersOneLevelAtATime()
+{
+    QTemporaryDir dir;
+    Session::setAppDir(dir.path());
+    Startup::prepareFolders();
+    for (const char *sub : {"Files", "Files/Plans", "Backup", "Log"})
+        QVERIFY2(QFileInfo(dir.filePath(sub)).isDir(), sub);
+
+    // Files cannot be made (a file stands in its way): Plans is not forced through, the others are made.
+    QTemporaryDir blocked;
+    Session::setAppDir(blocked.path());
+    writeAll(blocked.filePath("Files"), "x");
+    Startup::prepareFolders();
+    QVERIFY(!QFileInfo(blocked.filePath("Files/Plans")).exists());
+    QVERIFY(QFileInfo(blocked.filePath("Files")).isFile());
+    QVERIFY(QFileInfo(blocked.filePath("Backup")).isDir());
+    QVERIFY(QFileInfo(blocked.filePath("Log")).isDir());
+
+    // An AppDir that does not exist gets nothing created beneath it, not even itself.
+    Session::setAppDir(dir.filePath("gone/deeper"));
+    Startup::prepareFolders();
+    QVERIFY(!QFileInfo::exists(dir.filePath("gone")));
+}
+
+void TestStartup::runEndsWithoutLoginWhenConnectionFails()
+{
+    Home home;
+    QXR_REQUIRE_ENV(home.env);
+    const QString appDir = Session::appDir();
+    writeAll(AppPaths::serverFile(), "/no/such/file.wdb\r\n");
+    ScriptedPrompter prompter;
+    bool asked = false;
+    Startup::Options o;
+    o.arguments = {"qxr", "--home", appDir};
+    o.login = [&] { asked = true; return true; };
+    QElapsedTimer t;
+    t.start();
+    const int code = Startup::run(*qApp, o);
+    QVERIFY(t.elapsed() >= 950); // the splash stays up about a second
+    QVERIFY(code != 0);
+    QVERIFY(!asked);
+    QCOMPARE(prompter.messages().size(), 1);
+    QVERIFY(prompter.lastText().contains("/no/such/file.wdb"));
+    QCOMPARE(readAll(AppPaths::serverFile()), defaultLine());
+}
+
+void TestStartup::runEndsAfterLoginWhenDataFileMissing()
+{
+    Home home;
+    QXR_REQUIRE_ENV(home.env);
+    if (home.env.isPostgres())
+        QSKIP("moves the SQLite file");
+    const QString appDir = Session::appDir();
+    QTemporaryDir elsewhere;
+    const QString moved = elsewhere.filePath("other.wdb");
+    QVERIFY(QFile::rename(AppPaths::defaultDatabaseFile(), moved));
+    writeAll(AppPaths::serverFile(), moved.toUtf8() + "\r\n");
+
+    ScriptedPrompter prompter;
+    bool asked = false;
+    Startup::Options o;
+    o.arguments = {"qxr", "--home", appDir};
+    o.splashMs = 10;
+    o.login = [&] {
+        asked = true;
+        Session::setCurrentUserId("Admin");
+        return true;
+    };
+    const int code = Startup::run(*qApp, o);
+    QVERIFY(code != 0);
+    QVERIFY(asked);
+    QCOMPARE(prompter.messages().size(), 1);
+    QCOMPARE(prompter.messages().first().icon, QMessageBox::Warning);
+    QCOMPARE(prompter.messages().first().title, QStringLiteral("系统提示"));
+    QVERIFY(prompter.lastText().startsWith(QStringLiteral("对不起，数据文件没有找到！")));
+}
+
+void TestStartup::runLoginCancelled()
+{
+    Home home;
+    QXR_REQUIRE_ENV(home.env);
+    ScriptedPrompter prompter;
+    Startup::Options o;
+    o.arguments = {"qxr", "--home", Session::appDir()};
+    o.splashMs = 10;
+    o.login = [] { return false; };
+    QVERIFY(Startup::run(*qApp, o) != 0);
+    QCOMPARE(prompter.messages().size(), 0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+}
+
+void TestStartup::runShowsMainWindowAfterLogin()
+{
+    Home home;
+    QXR_REQUIRE_ENV(home.env);
+    const QString appDir = Session::appDir();
+    QDir(appDir).removeRecursively(); // recreated below with just the data file
+    QVERIFY(QDir().mkpath(appDir + "Data"));
+    QString error;
+    QVERIFY2(Database::create(home.env.location(), true, &error), qPrintable(error));
+    Database::close();
+    QFile::remove(AppPaths::serverFile());
+
+    ScriptedPrompter prompter; // the exit question is answered Yes
+    Startup::Options o;
+    o.arguments = {"qxr", "--home", appDir};
+    o.splashMs = 10;
+    o.login = [] {
+        Session::setCurrentUserId("Admin");
+        return true;
+    };
+    QString seenTitle, seenOperator;
+    QTimer::singleShot(300, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *main = qobject_cast<TfrmMain *>(w); main && main->isVisible()) {
+                seenTitle = main->windowTitle();
+                seenOperator = main->statusText(1);
+                main->close();
+            }
+    });
+    QCOMPARE(Startup::run(*qApp, o), 0);
+    QCOMPARE(seenTitle, QStringLiteral("Orvik客户管理QXR4.0"));
+    QCOMPARE(seenOperator, QStringLiteral("操作员：  Admin"));
+    QCOMPARE(prompter.texts(), QStringList{TfrmMain::exitQuestion()});
+    for (const char *sub : {"Files", "Files/Plans", "Backup", "Log"})
+        QVERIFY2(QFileInfo(appDir + sub).isDir(), sub);
+    QCOMPARE(readAll(appDir + "Server.txt"), (appDir + "Data/QXR30.wdb\r\n").toUtf8());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
