@@ -1,9 +1,11 @@
 #include "ContactService.h"
 
+#include "db/DataModule.h"
 #include "db/Database.h"
 #include "db/RecordSet.h"
 #include "db/Sql.h"
 #include "db/SqlDialect.h"
+#include "maintenance/FileArea.h"
 #include "security/UserService.h"
 #include "session/Session.h"
 
@@ -120,6 +122,27 @@ bool currentUserIsAdministrator()
 Statement listStatementForCurrentUser()
 {
     return listStatement(Session::currentUserId(), currentUserIsAdministrator());
+}
+
+RecordSet *prepareContactList()
+{
+    DataModule &dm = DataModule::instance();
+    RecordSet *customers = dm.set(QStringLiteral("tblCustomers2"));
+    if (!customers->filter().isEmpty())
+        customers->clearFilter();
+    else
+        customers->refresh();
+    RecordSet *contacts = dm.set(QStringLiteral("qryLinkmans1"));
+    applyStatement(contacts, listStatementForCurrentUser());
+    return contacts;
+}
+
+void pointFileAreaAtCurrent(RecordSet *contacts)
+{
+    FileArea::ensureRoot();
+    if (!contacts || contacts->currentRow() < 0)
+        return;
+    FileArea::instance().pointAtCustomer(contacts->value(QStringLiteral("CustID")).toString());
 }
 
 QString deleteRefusal() { return QStringLiteral("对不起，业务资料有该联系人信息，不能删除！"); }

@@ -41,6 +41,13 @@ void applyStatement(RecordSet *contacts, const Statement &statement);
 // The list's statement for the logged-in user, the administrator flag read afresh from tblUser.
 Statement listStatementForCurrentUser();
 bool currentUserIsAdministrator();
+// The "联系人资料" command's preparation: the second customer dataset unfiltered and re-read (every
+// contact's customer can be named), the contact query rebuilt under the owner rule. Returns the
+// contact query. Throws DbError.
+RecordSet *prepareContactList();
+// The folder of the set's current contact's customer, created when missing and pointed at;
+// nothing for an empty set or a contact without a customer.
+void pointFileAreaAtCurrent(RecordSet *contacts);
 
 // --- delete
 

@@ -1,0 +1,362 @@
+#include "LinkmanEditor.h"
+#include "ContactCommands.h"
+
+#include "Accessibility.h"
+#include "CommandRunner.h"
+#include "Prompter.h"
+#include "db/DataModule.h"
+#include "db/RecordSet.h"
+#include "form/CommandBar.h"
+#include "form/RecordForm.h"
+#include "form/RecordNavigator.h"
+#include "grid/LookupCombo.h"
+#include "report/ReportJob.h"
+#include "reports/ReportData.h"
+#include "session/Session.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCode = QStringLiteral("302");
+const QString kLog = QStringLiteral("客户业务管理-联系人资料");
+
+using Kind = FormInput::Kind;
+
+// The input with a button beside it ("发送邮件", "打开...").
+QWidget *withButton(QWidget *input, QPushButton *button, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(input, 1);
+    row->addWidget(button);
+    return box;
+}
+
+bool isEnter(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+TfrmLinkmanNew::TfrmLinkmanNew(QWidget *parent) : HostedWindow(parent)
+{
+    setObjectName(QStringLiteral("frmLinkmanNew"));
+    setWindowTitle(QStringLiteral("新建联系人"));
+    DataModule &dm = DataModule::instance();
+    m_contacts = dm.set(QStringLiteral("qryLinkmans1"));
+    m_customers = dm.set(QStringLiteral("tblCustomers2"));
+
+    auto *outer = new QVBoxLayout(contentPanel());
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *banner = new QLabel(QStringLiteral("联系人资料"), contentPanel());
+    banner->setObjectName(QStringLiteral("Banner"));
+    banner->setStyleSheet(QStringLiteral("QLabel#Banner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                         "stop:0 #1f4e79, stop:1 #9dc3e6); color: white; font-size: 18px; "
+                                         "font-weight: bold; padding: 8px 12px; }"));
+    outer->addWidget(banner);
+
+    auto *top = new QHBoxLayout;
+    m_bar = new CommandBar(contentPanel());
+    m_bar->setRecordSet(m_contacts);
+    const auto pending = [](const CommandContext &c) { return c.inserting || (c.editing && c.modified); };
+    m_bar->add({QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A), kCode, RightFlag::Insert,
+                kLog + QStringLiteral("-新增"), [](const CommandContext &c) { return !c.inserting; },
+                [this] { insertContact(); }});
+    m_bar->add({QStringLiteral("删除"), {}, kCode, RightFlag::Delete, kLog + QStringLiteral("-删除"), {},
+                [this] { deleteContact(); }});
+    m_bar->add({QStringLiteral("打印"), {}, {}, RightFlag::None, kLog + QStringLiteral("-打印"), {},
+                [this] { printContact(); }});
+    // "保存" writes its own log line: the save path without a log is the close question's.
+    m_bar->add({QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), {}, RightFlag::None, {}, pending,
+                [this] { saveContact(); }});
+    m_bar->add({QStringLiteral("关闭"), {}, {}, RightFlag::None, {}, {}, [this] { closeEditor(); }});
+    top->addWidget(m_bar, 1);
+    m_nav = new RecordNavigator(contentPanel());
+    m_nav->setRecordSet(m_contacts);
+    top->addWidget(m_nav);
+    outer->addLayout(top);
+
+    auto *scroll = new QScrollArea(contentPanel());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget(scroll);
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+    auto *pageLayout = new QVBoxLayout(page);
+
+    auto *inputs = new QWidget(page);
+    auto *grid = new QGridLayout(inputs);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    m_form = new RecordForm(m_contacts, inputs);
+    int cell = 0;
+    const auto place = [&](QLabel *label, QWidget *widget, bool wide = false) {
+        if (wide && cell % 2)
+            ++cell;
+        const int row = cell / 2, col = (cell % 2) * 2;
+        grid->addWidget(label, row, col, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(widget, row, col + 1, 1, wide ? 3 : 1);
+        cell += wide ? 2 : 1;
+    };
+    const auto add = [&](const QString &column, const QString &label, Kind kind, bool wide = false) {
+        FormInput *in = m_form->add(column, label, InputSpec::of(kind));
+        place(m_form->label(column), in->widget(), wide);
+        return in;
+    };
+    add(QStringLiteral("LinkmanID"), QStringLiteral("联系人代码："), Kind::Text);
+    add(QStringLiteral("Name"), QStringLiteral("联系人姓名："), Kind::Text);
+    FormInput *main = add(QStringLiteral("Main"), QStringLiteral("是否主要联系人"), Kind::Check);
+
+    // The customer: a drop-down over all customers that filters as the user types.
+    auto *custLabel = new QLabel(QStringLiteral("客户名称："), inputs);
+    m_customer = new LookupCombo(inputs);
+    m_customer->setObjectName(QStringLiteral("CustID"));
+    m_customer->setSource(m_customers, QStringLiteral("CustId"), QStringLiteral("CustName"));
+    labelInput(custLabel, m_customer);
+    m_pick = new QPushButton(QStringLiteral("查询..."), inputs);
+    m_pick->setAutoDefault(false);
+    place(custLabel, withButton(m_customer, m_pick, inputs));
+
+    add(QStringLiteral("NickName"), QStringLiteral("称 呼："), Kind::Text);
+    add(QStringLiteral("Department"), QStringLiteral("部 门："), Kind::Text);
+    add(QStringLiteral("Duty"), QStringLiteral("职 务："), Kind::Text);
+    add(QStringLiteral("Telephone"), QStringLiteral("联系电话："), Kind::Text);
+    add(QStringLiteral("Fax"), QStringLiteral("传 真："), Kind::Text);
+    add(QStringLiteral("Mobile"), QStringLiteral("移动电话："), Kind::Text);
+    add(QStringLiteral("HomeAddress"), QStringLiteral("家庭地址："), Kind::Text, true);
+    {
+        FormInput *email = m_form->add(QStringLiteral("Email"), QStringLiteral("Email邮箱："), InputSpec::of(Kind::Text));
+        auto *send = new QPushButton(QStringLiteral("发送邮件"), inputs);
+        send->setAutoDefault(false);
+        connect(send, &QPushButton::clicked, this, [email] { ContactCommands::sendMail(email->shownText()); });
+        place(m_form->label(QStringLiteral("Email")), withButton(email->widget(), send, inputs));
+        FormInput *home = m_form->add(QStringLiteral("HomePage"), QStringLiteral("主　　页："), InputSpec::of(Kind::Text));
+        auto *open = new QPushButton(QStringLiteral("打开..."), inputs);
+        open->setAutoDefault(false);
+        connect(open, &QPushButton::clicked, this, [home] { ContactCommands::openHomePage(home->shownText()); });
+        place(m_form->label(QStringLiteral("HomePage")), withButton(home->widget(), open, inputs));
+    }
+    add(QStringLiteral("Enjoy"), QStringLiteral("兴趣爱好："), Kind::Text);
+    add(QStringLiteral("SpecialDate"), QStringLiteral("特殊纪念日："), Kind::Date);
+    FormInput *memo = add(QStringLiteral("Memo"), QStringLiteral("备　　注："), Kind::Memo, true);
+    memo->widget()->setMaximumHeight(70);
+    m_form->setLastTarget(m_bar->button(QStringLiteral("保存")));
+    pageLayout->addWidget(inputs);
+
+    // The customer is not one of the form's inputs: Enter passes through it by hand.
+    main->focusTarget()->installEventFilter(this);
+    m_customer->installEventFilter(this);
+
+    // The "客户资料" tab: the row on which the second customer dataset stands, read only.
+    m_tabs = new QTabWidget(page);
+    auto *custPage = new QWidget(m_tabs);
+    auto *custGrid = new QGridLayout(custPage);
+    custGrid->setColumnStretch(1, 1);
+    custGrid->setColumnStretch(3, 1);
+    m_customerForm = new RecordForm(m_customers, custPage);
+    int ccell = 0;
+    const auto show = [&](const QString &column, const QString &label, bool wide = false,
+                          std::function<void(const QString &)> action = {}, const QString &buttonText = {}) {
+        FormInput *in = m_customerForm->add(column, label, InputSpec::of(Kind::ReadOnly));
+        QWidget *w = in->widget();
+        if (action) {
+            auto *b = new QPushButton(buttonText, custPage);
+            b->setAutoDefault(false);
+            connect(b, &QPushButton::clicked, this, [in, action] { action(in->shownText()); });
+            w = withButton(w, b, custPage);
+        }
+        if (wide && ccell % 2)
+            ++ccell;
+        custGrid->addWidget(m_customerForm->label(column), ccell / 2, (ccell % 2) * 2, Qt::AlignRight | Qt::AlignVCenter);
+        custGrid->addWidget(w, ccell / 2, (ccell % 2) * 2 + 1, 1, wide ? 3 : 1);
+        ccell += wide ? 2 : 1;
+    };
+    show(QStringLiteral("CustName"), QStringLiteral("客户名称："));
+    show(QStringLiteral("CustId"), QStringLiteral("客户简称："));
+    show(QStringLiteral("CountryName"), QStringLiteral("国　　家："));
+    show(QStringLiteral("DistName"), QStringLiteral("地　　区："));
+    show(QStringLiteral("City"), QStringLiteral("城　　市："));
+    show(QStringLiteral("PostCode"), QStringLiteral("邮政编码："));
+    show(QStringLiteral("Address"), QStringLiteral("详细地址："), true);
+    show(QStringLiteral("Email"), QStringLiteral("Email邮箱："), false, &ContactCommands::sendMail, QStringLiteral("发送邮件"));
+    show(QStringLiteral("Telephone"), QStringLiteral("联系电话："));
+    show(QStringLiteral("Fax"), QStringLiteral("传　　真："));
+    show(QStringLiteral("HomePage"), QStringLiteral("主　　页："), false, &ContactCommands::openHomePage, QStringLiteral("打开..."));
+    show(QStringLiteral("VocationName"), QStringLiteral("行业类别："));
+    show(QStringLiteral("LevelName"), QStringLiteral("客户级别："));
+    show(QStringLiteral("OriginName"), QStringLiteral("客户来源："));
+    show(QStringLiteral("StateName"), QStringLiteral("客户状态："));
+    show(QStringLiteral("CreateDate"), QStringLiteral("建档日期："));
+    show(QStringLiteral("Memo"), QStringLiteral("备　　注："), true);
+    m_tabs->addTab(custPage, QStringLiteral("客户资料"));
+    pageLayout->addWidget(m_tabs, 1);
+
+    // The customer input follows the contact; a choice writes the contact's CustID.
+    const auto reloadCustomer = [this] {
+        m_loading = true;
+        m_customer->setCode(m_contacts->currentRow() >= 0 ? m_contacts->value(QStringLiteral("CustID")).toString()
+                                                          : QString());
+        m_loading = false;
+    };
+    connect(m_contacts, &RecordSet::currentRowChanged, this, reloadCustomer);
+    connect(m_contacts, &RecordSet::reloaded, this, reloadCustomer);
+    connect(m_contacts, &RecordSet::stateChanged, this, reloadCustomer);
+    connect(m_contacts, &QAbstractItemModel::modelReset, this, reloadCustomer);
+    connect(m_contacts, &RecordSet::valueChanged, this, [this, reloadCustomer](int column) {
+        if (m_contacts->fieldName(column).compare(QStringLiteral("CustID"), Qt::CaseInsensitive) == 0)
+            reloadCustomer();
+    });
+    connect(m_customer, &LookupCombo::codeChanged, this, [this](const QString &code) {
+        if (m_loading)
+            return;
+        CommandRunner::guarded(this, [&] {
+            if (m_contacts->currentRow() < 0)
+                m_contacts->append();
+            m_contacts->setValue(QStringLiteral("CustID"), code.isEmpty() ? QVariant() : QVariant(code));
+            if (!code.isEmpty())
+                m_customers->locate(QStringLiteral("CustId"), code);
+        });
+    });
+    connect(m_pick, &QPushButton::clicked, this, &TfrmLinkmanNew::pickCustomer);
+    connect(m_nav, &RecordNavigator::moved, this, [this] {
+        CommandRunner::guarded(this, [this] {
+            showCustomer();
+            ContactCommands::pointFiles(m_contacts);
+        });
+    });
+}
+
+void TfrmLinkmanNew::focusCode()
+{
+    m_form->focus(QStringLiteral("LinkmanID"));
+}
+
+bool TfrmLinkmanNew::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched == m_customer)
+        enteringCustomer();
+    if (isEnter(event)) {
+        if (watched == m_form->input(QStringLiteral("Main"))->focusTarget()) {
+            m_customer->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (watched == m_customer) {
+            m_form->focus(QStringLiteral("NickName"));
+            return true;
+        }
+    }
+    return HostedWindow::eventFilter(watched, event);
+}
+
+void TfrmLinkmanNew::enteringCustomer()
+{
+    // Every customer is offered, whatever a picker's quick query left on the dataset.
+    if (!m_customers->filter().isEmpty())
+        CommandRunner::guarded(this, [this] { m_customers->clearFilter(); });
+}
+
+void TfrmLinkmanNew::showCustomer()
+{
+    const QString code = m_contacts->currentRow() >= 0 ? m_contacts->value(QStringLiteral("CustID")).toString() : QString();
+    if (!code.isEmpty() && m_customers->value(QStringLiteral("CustId")).toString() != code)
+        m_customers->locate(QStringLiteral("CustId"), code);
+}
+
+bool TfrmLinkmanNew::checkInputs(const QList<ContactService::Required> &checks)
+{
+    for (const ContactService::Required &r : checks) {
+        const bool customer = r.column.compare(QStringLiteral("CustID"), Qt::CaseInsensitive) == 0;
+        const QString shown = customer ? m_customer->text() : m_form->input(r.column)->shownText();
+        if (shown.isEmpty()) {
+            Prompter::warn(this, r.message);
+            if (customer)
+                m_customer->setFocus(Qt::OtherFocusReason);
+            else
+                m_form->focus(r.column);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmLinkmanNew::insertContact()
+{
+    // A pending contact is stored first, without the checks.
+    if (m_form->isPending())
+        m_form->store(false);
+    else if (m_contacts->isEditing())
+        m_contacts->cancel();
+    m_contacts->append();
+    focusCode();
+}
+
+bool TfrmLinkmanNew::saveContact()
+{
+    bool ok = false;
+    CommandRunner::run(this, kLog + QStringLiteral("-保存"), [&] {
+        if (!checkInputs(ContactService::editorChecks()))
+            return;
+        ContactCommands::pointFiles(m_contacts);
+        if (m_form->isPending())
+            m_form->store(true);
+        ok = true;
+    });
+    return ok;
+}
+
+void TfrmLinkmanNew::deleteContact()
+{
+    ContactCommands::deleteCurrent(this, m_contacts, ContactService::deleteQuestion());
+}
+
+void TfrmLinkmanNew::printContact()
+{
+    if (const PrintEntry *entry = PrintCatalogue::find(QStringLiteral("LinkmanDetail")))
+        ReportJob::preview(this, *entry, ReportData::fromModel(*m_contacts));
+}
+
+void TfrmLinkmanNew::pickCustomer()
+{
+    Session::setCustPickTarget(QStringLiteral("联系人详细资料"));
+    ContactCommands::openCustomerPicker(this);
+}
+
+bool TfrmLinkmanNew::closeEditor()
+{
+    if (m_form->isPending()) {
+        if (!Prompter::yesNo(this, ContactService::closeQuestion())) {
+            m_contacts->cancel();
+        } else {
+            if (!checkInputs(ContactService::editorChecks()))
+                return false;
+            // Stored as it is: no log line, and the owner stays what it was.
+            const bool stored = CommandRunner::guarded(this, [this] {
+                ContactCommands::pointFiles(m_contacts);
+                m_form->store(false);
+            });
+            if (!stored)
+                return false;
+        }
+    } else if (m_contacts->isEditing()) {
+        m_contacts->cancel();
+    }
+    emit listRequested();
+    return true;
+}
