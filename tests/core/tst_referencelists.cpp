@@ -1,5 +1,3 @@
-#include "TestEnv.h"
-
 #include "db/Schema.h"
 #include "reference/ReferenceLists.h"
 #include "security/RightCatalogue.h"

@@ -6,7 +6,6 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QEvent>
-#include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleValidator>
@@ -146,6 +145,22 @@ private:
 
 // Entries carry their stored value as item data; entry 0 is the empty choice. A stored value
 // that is not among the entries shows as empty but stays stored until the user picks another.
+// Codes in their natural order: numbers by value (colour codes), text by text.
+void sortCodes(QStringList &codes)
+{
+    bool numeric = true;
+    for (const QString &c : std::as_const(codes)) {
+        c.toLongLong(&numeric);
+        if (!numeric)
+            break;
+    }
+    if (numeric)
+        std::sort(codes.begin(), codes.end(),
+                  [](const QString &a, const QString &b) { return a.toLongLong() < b.toLongLong(); });
+    else
+        std::sort(codes.begin(), codes.end());
+}
+
 class ComboInput : public FormInput
 {
 public:
@@ -211,10 +226,7 @@ private:
             }
             if (map) {
                 QStringList codes = map->keys();
-                QCollator collator;
-                collator.setNumericMode(true);
-                std::sort(codes.begin(), codes.end(),
-                          [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+                sortCodes(codes);
                 for (const QString &code : codes) {
                     const QVariant name = map->value(code);
                     if (m_spec.decoration)
