@@ -1,5 +1,6 @@
 // QXR_BOTH_ENGINES
 #include "TestEnv.h"
+#include "customers/CustomerLinks.h"
 #include "customers/CustomerLists.h"
 #include "customers/CustomerQuery.h"
 #include "customers/CustomerRules.h"
@@ -88,6 +89,8 @@ private slots:
     void addInfoCreatedOnModify();
     void tabDeleteChecks();
     void pickFillsTheNamedField();
+    void links_data();
+    void links();
 };
 
 void TestCustomers::deleteChecks_data()
@@ -387,6 +390,37 @@ void TestCustomers::pickFillsTheNamedField()
     QCOMPARE(ops->state(), RecordSet::State::Insert);
     QCOMPARE(ops->value(QStringLiteral("CustID")).toString(), QStringLiteral("A"));
     ops->cancel();
+}
+
+void TestCustomers::links_data()
+{
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected"); // empty: nothing is opened
+    QTest::newRow("mail plain") << true << QStringLiteral(" info@x.cn ") << QStringLiteral("mailto:info@x.cn");
+    QTest::newRow("mail with header text") << true << QStringLiteral("a@x.cn?attach=/etc/passwd&cc=b@y.cn")
+                                           << QStringLiteral("mailto:a@x.cn%3Fattach=/etc/passwd&cc=b@y.cn");
+    QTest::newRow("mail with space and hash") << true << QStringLiteral("a b#c@x.cn") << QStringLiteral("mailto:a%20b%23c@x.cn");
+    QTest::newRow("mail empty") << true << QStringLiteral("   ") << QString();
+    QTest::newRow("home without scheme") << false << QStringLiteral("www.x.cn") << QStringLiteral("http://www.x.cn");
+    QTest::newRow("home with port") << false << QStringLiteral("x.cn:8080/a") << QStringLiteral("http://x.cn:8080/a");
+    QTest::newRow("home https") << false << QStringLiteral("HTTPS://x.cn/p?q=1") << QStringLiteral("https://x.cn/p?q=1");
+    QTest::newRow("home file scheme") << false << QStringLiteral("file:///etc/passwd") << QString();
+    QTest::newRow("home script") << false << QStringLiteral("javascript:alert(1)") << QString();
+    QTest::newRow("home mailto") << false << QStringLiteral("mailto:a@x.cn") << QString();
+    QTest::newRow("home empty") << false << QString() << QString();
+}
+
+void TestCustomers::links()
+{
+    QFETCH(bool, mail);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    const QUrl url = mail ? CustomerLinks::mailto(typed) : CustomerLinks::homePage(typed);
+    if (expected.isEmpty())
+        QVERIFY2(!url.isValid() || url.isEmpty(), qPrintable(url.toString()));
+    else
+        QCOMPARE(QString::fromLatin1(url.toEncoded()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCustomers)

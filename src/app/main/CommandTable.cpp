@@ -1,6 +1,7 @@
 #include "CommandTable.h"
 #include "MainWindow.h"
 #include "contacts/ContactWindows.h"
+#include "customers/CustomerController.h"
 
 #include "security/CurrentRights.h"
 
@@ -154,6 +155,7 @@ QList<Command> build()
         Command &c = right(b.add(QStringLiteral("Act_Customers"), QStringLiteral("客户资料"), kBiz, QStringLiteral("客户业务管理-客户资料")), "301");
         c.shortcut = QKeySequence(Qt::Key_F2);
         nav(c, kNavBiz, Art::Person, QStringLiteral("客户资料的查看、新增和修改"));
+        c.effect = [](TfrmMain &w) { CustomerController::of(w).openList(); };
     }
     {
         Command &c = right(b.add(QStringLiteral("Act_Linkman"), QStringLiteral("联系人资料"), kBiz, QStringLiteral("客户业务管理-联系人资料")), "302");

@@ -1,0 +1,100 @@
+#include "CustomerActions.h"
+
+#include "Prompter.h"
+#include "customers/CustomerLinks.h"
+#include "customers/CustomerRules.h"
+#include "db/DataModule.h"
+#include "db/RecordSet.h"
+#include "reports/PrintCatalogue.h"
+#include "reports/ReportData.h"
+#include "report/ReportJob.h"
+
+#include <QDesktopServices>
+
+namespace CustomerActions {
+
+namespace {
+UrlOpener &opener()
+{
+    static UrlOpener o;
+    return o;
+}
+DialogOpener &operationOpener()
+{
+    static DialogOpener o;
+    return o;
+}
+void open(const QUrl &url)
+{
+    if (!url.isValid())
+        return;
+    if (opener())
+        opener()(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+} // namespace
+
+bool deleteCurrent(QWidget *parent, RecordSet *customers)
+{
+    if (!customers || customers->isEmpty() || customers->currentRow() < 0)
+        return false;
+    if (customers->state() == RecordSet::State::Insert) {
+        // A customer not yet stored has nothing referring to it.
+        if (!Prompter::okCancel(parent, CustomerRules::deleteQuestion()))
+            return false;
+        customers->cancel();
+        return true;
+    }
+    const QString refusal = CustomerRules::deleteRefusal(customers->value(QStringLiteral("CustId")).toString());
+    if (!refusal.isEmpty()) {
+        Prompter::warn(parent, refusal);
+        return false;
+    }
+    if (!Prompter::okCancel(parent, CustomerRules::deleteQuestion()))
+        return false;
+    customers->cancel();
+    customers->remove();
+    return true;
+}
+
+bool checkDuplicate(QWidget *parent, const QString &code)
+{
+    if (!CustomerRules::codeExists(code))
+        return true;
+    Prompter::warn(parent, CustomerRules::duplicateMessage());
+    return false;
+}
+
+void setUrlOpener(UrlOpener o) { opener() = std::move(o); }
+void sendMail(const QString &address) { open(CustomerLinks::mailto(address)); }
+void openHomePage(const QString &address) { open(CustomerLinks::homePage(address)); }
+
+QVariantMap currentRow(RecordSet *rs)
+{
+    QVariantMap row;
+    if (!rs || rs->currentRow() < 0)
+        return row;
+    for (int c = 0; c < rs->fieldCount(); ++c)
+        row.insert(rs->fieldName(c), rs->value(rs->currentRow(), c));
+    return row;
+}
+
+void print(QWidget *parent, const QString &entryId, RecordSet *rows)
+{
+    const PrintEntry *entry = PrintCatalogue::find(entryId);
+    if (!entry || !rows)
+        return;
+    const ReportData data = ReportData::fromModel(*rows);
+    if (entry->isDetail()) {
+        const QVariantMap master = currentRow(DataModule::instance().set(entry->masterDataset));
+        ReportJob::preview(parent, *entry, data, &master);
+    } else {
+        ReportJob::preview(parent, *entry, data);
+    }
+}
+
+void setOperationWindow(DialogOpener o) { operationOpener() = std::move(o); }
+DialogOpener operationWindow() { return operationOpener(); }
+
+} // namespace CustomerActions

@@ -1,0 +1,143 @@
+#include "CustomerForm.h"
+#include "CustomerActions.h"
+
+#include "CommandRunner.h"
+#include "customers/CustomerRules.h"
+#include "form/RecordForm.h"
+#include "maintenance/FileArea.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+using Kind = FormInput::Kind;
+InputSpec text() { return InputSpec::of(Kind::Text); }
+} // namespace
+
+CustomerForm::CustomerForm(RecordSet *customers, bool quick, QWidget *parent)
+    : QWidget(parent), m_form(new RecordForm(customers, this))
+{
+    RecordForm &f = *m_form;
+    f.add(QStringLiteral("CustId"), QStringLiteral("客户代码："), text());
+    f.add(QStringLiteral("CustName"), QStringLiteral("客户名称："), text());
+    f.add(QStringLiteral("CountryID"), QStringLiteral("国　　家："),
+          InputSpec::lookup(QStringLiteral("tblCountry"), QStringLiteral("CountryID"), QStringLiteral("CountryName")));
+    f.add(QStringLiteral("DistID"), QStringLiteral("地　　区："),
+          InputSpec::lookup(QStringLiteral("tblCustDist"), QStringLiteral("DistID"), QStringLiteral("DistName")));
+    f.add(QStringLiteral("City"), QStringLiteral("城　　市："), text());
+    f.add(QStringLiteral("PostCode"), QStringLiteral("邮政编码："), text());
+    f.add(QStringLiteral("Telephone"), quick ? QStringLiteral("联系电话：") : QStringLiteral("公司电话："), text());
+    f.add(QStringLiteral("Fax"), QStringLiteral("传　　真："), text());
+    f.add(QStringLiteral("MainLinkman"), QStringLiteral("主联系人："), text());
+    f.add(QStringLiteral("MainTelephone"), QStringLiteral("联系电话："), text());
+    f.add(QStringLiteral("Address"), QStringLiteral("详细地址："), text());
+    f.add(QStringLiteral("Email"), QStringLiteral("Email邮箱："), text());
+    f.add(QStringLiteral("HomePage"), QStringLiteral("主　　页："), text());
+    f.add(QStringLiteral("VocationID"), QStringLiteral("行业类别："),
+          InputSpec::lookup(QStringLiteral("tblVocation"), QStringLiteral("VocationId"), QStringLiteral("VocationName")));
+    f.add(QStringLiteral("OriginID"), QStringLiteral("客户来源："),
+          InputSpec::lookup(QStringLiteral("tblCustOrigin"), QStringLiteral("OriginID"), QStringLiteral("OriginName")));
+    f.add(QStringLiteral("LevelID"), QStringLiteral("客户级别："),
+          InputSpec::lookup(QStringLiteral("tblCustLevel"), QStringLiteral("LevelID"), QStringLiteral("LevelName")));
+    f.add(QStringLiteral("StateId"), QStringLiteral("客户状态："),
+          InputSpec::lookup(QStringLiteral("tblCustState"), QStringLiteral("StateID"), QStringLiteral("StateName")));
+    f.add(QStringLiteral("CreateDate"), QStringLiteral("建档日期："), InputSpec::of(Kind::Date));
+    f.add(QStringLiteral("OperaterID"), QStringLiteral("业 务 员："),
+          InputSpec::lookup(QStringLiteral("tblOperaters"), QStringLiteral("OperaterID"), QStringLiteral("Name")));
+    f.add(QStringLiteral("Memo"), QStringLiteral("备　　注："), InputSpec::of(Kind::Memo));
+    for (const CustomerRules::Required &r : CustomerRules::customerRequired())
+        f.addRequired(r.column, r.message);
+    f.setStampOwner(true);
+    // The folder comes before the store, so it exists even when the store then fails.
+    f.setBeforeStore([this] { FileArea::instance().pointAtCustomer(shownCode()); });
+
+    m_check = new QPushButton(QStringLiteral("查重"), this);
+    m_mail = new QPushButton(QStringLiteral("发送邮件"), this);
+    m_home = new QPushButton(QStringLiteral("打开..."), this);
+    for (QPushButton *b : {m_check, m_mail, m_home})
+        b->setAutoDefault(false);
+
+    // Two columns of label, input and helper; the address and remarks span the width.
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(6);
+    const QStringList cols = f.columns();
+    int row = 0, col = 0;
+    auto place = [&](const QString &c, QWidget *extra, bool wide) {
+        if (wide && col != 0) {
+            ++row;
+            col = 0;
+        }
+        grid->addWidget(f.label(c), row, col * 3, Qt::AlignRight);
+        if (wide)
+            grid->addWidget(f.input(c)->widget(), row, 1, 1, extra ? 4 : 5);
+        else
+            grid->addWidget(f.input(c)->widget(), row, col * 3 + 1);
+        if (extra)
+            grid->addWidget(extra, row, wide ? 5 : col * 3 + 2);
+        if (wide || col == 1) {
+            ++row;
+            col = 0;
+        } else {
+            col = 1;
+        }
+    };
+    auto *unique = new QLabel(QStringLiteral("（唯一标识码）"), this);
+    auto *codeBox = new QWidget(this);
+    auto *codeRow = new QHBoxLayout(codeBox);
+    codeRow->setContentsMargins(0, 0, 0, 0);
+    codeRow->addWidget(unique);
+    codeRow->addWidget(m_check);
+    for (const QString &c : cols) {
+        if (c == QLatin1String("CustId"))
+            place(c, codeBox, false);
+        else if (c == QLatin1String("Address") || c == QLatin1String("Memo"))
+            place(c, nullptr, true);
+        else if (c == QLatin1String("Email"))
+            place(c, m_mail, false);
+        else if (c == QLatin1String("HomePage"))
+            place(c, m_home, false);
+        else
+            place(c, nullptr, false);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+
+    connect(m_check, &QPushButton::clicked, this, [this] {
+        CommandRunner::guarded(window(), [this] {
+            if (!CustomerActions::checkDuplicate(window(), shownCode()))
+                focusCode();
+        });
+    });
+    connect(m_mail, &QPushButton::clicked, this, [this] {
+        CustomerActions::sendMail(m_form->input(QStringLiteral("Email"))->shownText());
+    });
+    connect(m_home, &QPushButton::clicked, this, [this] {
+        CustomerActions::openHomePage(m_form->input(QStringLiteral("HomePage"))->shownText());
+    });
+    connect(f.input(QStringLiteral("CountryID")), &FormInput::edited, this, &CustomerForm::countryEdited);
+}
+
+RecordSet *CustomerForm::records() const { return m_form->records(); }
+
+bool CustomerForm::countryIsChina() const
+{
+    return m_form->input(QStringLiteral("CountryID"))->shownText() == QStringLiteral("中国");
+}
+
+void CustomerForm::setRegionEnabled(bool on)
+{
+    m_form->input(QStringLiteral("DistID"))->widget()->setEnabled(on);
+}
+
+bool CustomerForm::isRegionEnabled() const
+{
+    return m_form->input(QStringLiteral("DistID"))->focusTarget()->isEnabled();
+}
+
+void CustomerForm::updateRegion() { setRegionEnabled(countryIsChina()); }
+
+void CustomerForm::focusCode() { m_form->focus(QStringLiteral("CustId")); }
+
+QString CustomerForm::shownCode() const { return m_form->input(QStringLiteral("CustId"))->shownText(); }

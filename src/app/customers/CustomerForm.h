@@ -1,0 +1,39 @@
+#pragma once
+#include <QWidget>
+
+class QPushButton;
+class RecordForm;
+class RecordSet;
+
+// The customer's own inputs, in the Enter order of both customer editors, with the buttons
+// "查重", "发送邮件" and "打开..." beside their inputs. Bound to one customer dataset.
+class CustomerForm : public QWidget
+{
+    Q_OBJECT
+public:
+    // quick: the quick editor's wording ("联系电话：" for the company telephone too).
+    CustomerForm(RecordSet *customers, bool quick, QWidget *parent = nullptr);
+
+    RecordForm *form() const { return m_form; }
+    RecordSet *records() const;
+    QPushButton *checkButton() const { return m_check; }
+    QPushButton *mailButton() const { return m_mail; }
+    QPushButton *homeButton() const { return m_home; }
+
+    bool countryIsChina() const;  // the text shown in the country input
+    // The region input follows the country shown; a disabled region keeps its value.
+    void updateRegion();
+    void setRegionEnabled(bool on);
+    bool isRegionEnabled() const;
+    void focusCode();
+    QString shownCode() const;
+
+signals:
+    void countryEdited();
+
+private:
+    RecordForm *m_form;
+    QPushButton *m_check;
+    QPushButton *m_mail;
+    QPushButton *m_home;
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include "customers/CustomerLists.h"
+
+#include <QDialog>
+
+class CommandBar;
+class DataGrid;
+class RecordSet;
+
+// The customer pickers "客户资料": frmCustomerQuery (a contact's customer), frmCustomerQuery1
+// (an operation's customer or linked customer, by CustPickTarget) and frmCustomerQuery2 (a
+// schedule entry's customer). "选择" fills the caller's field and leaves the second customer
+// dataset on the picked customer.
+class TfrmCustomerQuery : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmCustomerQuery(CustomerPick::Picker picker, QWidget *parent = nullptr);
+
+    RecordSet *records() const { return m_records; }
+    DataGrid *grid() const { return m_grid; }
+    CommandBar *commands() const { return m_bar; }
+
+    void choose(); // "选择"
+
+private:
+    void addCustomer();
+    void showDetails();
+
+    CustomerPick::Picker m_picker;
+    RecordSet *m_records;
+    DataGrid *m_grid;
+    CommandBar *m_bar;
+};
