@@ -176,7 +176,8 @@ void TfrmMain::buildMenus()
 
 QWidget *TfrmMain::buildTopRow()
 {
-    auto *row = new Banner(QStringLiteral("Orvik客户管理专家"), QStringLiteral("QXR 4.0"), 76, this);
+    // No title here: the buttons need the width; the start view's banner carries the name.
+    auto *row = new Banner(QString(), QString(), 76, this);
     row->setObjectName(QStringLiteral("PnTop"));
     row->setStyleSheet(QStringLiteral(
         "QToolButton { color: white; border: 1px solid transparent; border-radius: 4px; padding: 2px 4px; }"
@@ -261,7 +262,7 @@ QWidget *TfrmMain::buildStartView()
     view->setObjectName(QStringLiteral("PnClient"));
     auto *l = new QVBoxLayout(view);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new Banner(QStringLiteral("日程安排"), QString(), 56, view));
+    l->addWidget(new Banner(QStringLiteral("Orvik客户管理专家"), QStringLiteral("QXR 4.0 · 日程安排"), 64, view));
     auto *text = new QLabel(view);
     text->setObjectName(QStringLiteral("lblStart"));
     text->setWordWrap(true);
