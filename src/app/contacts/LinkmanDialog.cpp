@@ -119,7 +119,8 @@ void TfrmLinkmanNew1::build()
     add(QStringLiteral("SpecialDate"), QStringLiteral("特殊纪念日："), Kind::Date);
     add(QStringLiteral("Memo"), QStringLiteral("备　　注："), Kind::Memo, true)->widget()->setMaximumHeight(70);
     m_form->setLastTarget(m_save);
-    outer->addWidget(inputs, 1);
+    outer->addWidget(inputs);
+    outer->addStretch(1);
     resize(640, 460);
 }
 

@@ -87,6 +87,7 @@ TfrmLinkmanNew::TfrmLinkmanNew(QWidget *parent) : HostedWindow(parent)
     m_bar->add({QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), {}, RightFlag::None, {}, pending,
                 [this] { saveContact(); }});
     m_bar->add({QStringLiteral("关闭"), {}, {}, RightFlag::None, {}, {}, [this] { closeEditor(); }});
+    m_bar->addStretch();
     top->addWidget(m_bar, 1);
     m_nav = new RecordNavigator(contentPanel());
     m_nav->setRecordSet(m_contacts);
