@@ -9,6 +9,7 @@
 #include "db/RecordSet.h"
 #include "form/CommandBar.h"
 #include "grid/DataGrid.h"
+#include "grid/GridModel.h"
 #include "report/ReportJob.h"
 #include "reports/ReportData.h"
 #include "session/Session.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,6 +45,28 @@ QString chooseFile(QWidget *parent, const QString &title, const QString &folder,
         return {};
     return dialog.selectedFiles().constFirst();
 }
+
+const QString kMainCaption = QStringLiteral("是否主要联系人");
+
+// The main-contact column as a tick box instead of a yes/no text.
+class MainTickDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QAbstractItemModel *model = index.model();
+        if (!model || model->headerData(index.column(), Qt::Horizontal).toString() != kMainCaption
+            || index.data(GridModel::GroupRole).toBool())
+            return;
+        option->features |= QStyleOptionViewItem::HasCheckIndicator;
+        option->checkState = option->text == QStringLiteral("是") ? Qt::Checked : Qt::Unchecked;
+        option->text.clear();
+    }
+};
 
 } // namespace
 
@@ -90,7 +114,8 @@ TfrmLinkman::TfrmLinkman(QWidget *parent) : HostedWindow(parent)
                                       {QStringLiteral("CustName"), QStringLiteral("客户名称"), 220},
                                       {QStringLiteral("Department"), QStringLiteral("部门"), 110},
                                       {QStringLiteral("Duty"), QStringLiteral("职务"), 100},
-                                      {QStringLiteral("Main"), QStringLiteral("是否主要联系人"), 110}});
+                                      {QStringLiteral("Main"), kMainCaption, 110}});
+    m_grid->view()->setItemDelegate(new MainTickDelegate(m_grid->view()));
     m_grid->setGroupingEnabled(true);
     m_grid->sortBy(QStringLiteral("LinkmanID"), Qt::AscendingOrder);
     m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
