@@ -11,6 +11,7 @@
 #include "db/Sql.h"
 #include "form/CommandBar.h"
 #include "form/RecordForm.h"
+#include "report/TfrmReport.h"
 #include "security/CurrentRights.h"
 #include "session/Session.h"
 
@@ -142,6 +143,8 @@ private slots:
     void duplicateCheckFindsItself();
     void queryWithoutMatchStaysOpen();
     void contactRecordChecks();
+    void printsCurrentRows_data();
+    void printsCurrentRows();
 };
 
 void TestCustomerWindows::saveChecksInOrder_data()
@@ -401,6 +404,87 @@ void TestCustomerWindows::contactRecordChecks()
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("客户接触信息尚未保存，保存吗？")});
     QVERIFY(!states->isEditing());
     QVERIFY(states->isEmpty());
+}
+
+void TestCustomerWindows::printsCurrentRows_data()
+{
+    QTest::addColumn<int>("tab");        // -1: the list's "打印", 4: the editor's own
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("shown");  // text that must be printed
+    QTest::addColumn<QString>("absent"); // text that must not be printed
+    QTest::newRow("list") << -1 << QStringLiteral("客户业务管理-客户资料-打印") << QStringLiteral("甲公司")
+                          << QStringLiteral("乙公司");
+    QTest::newRow("detail card") << 4 << QStringLiteral("客户业务管理-客户资料-打印") << QStringLiteral("甲公司")
+                                 << QStringLiteral("乙公司");
+    QTest::newRow("contacts") << 0 << QStringLiteral("客户业务管理-客户资料-联系人-打印") << QStringLiteral("张经理")
+                              << QStringLiteral("李经理");
+    QTest::newRow("operations") << 1 << QStringLiteral("客户业务管理-客户资料-业务资料-打印") << QStringLiteral("甲合同")
+                                << QStringLiteral("乙合同");
+    QTest::newRow("contact records") << 2 << QStringLiteral("客户业务管理-客户资料-客户接触-打印") << QStringLiteral("甲拜访")
+                                     << QStringLiteral("乙拜访");
+    QTest::newRow("other data") << 3 << QStringLiteral("客户业务管理-客户资料-其他资料-打印") << QStringLiteral("工商银行")
+                                << QStringLiteral("农业银行");
+}
+
+void TestCustomerWindows::printsCurrentRows()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, log);
+    QFETCH(QString, shown);
+    QFETCH(QString, absent);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    // The templates as the program ships them.
+    const QString source = qEnvironmentVariable("QXR_SOURCE_DIR", QStringLiteral(QT_TESTCASE_SOURCEDIR "/..")) +
+                           QStringLiteral("/data/Data/Report/");
+    QDir().mkpath(env.appDir() + QStringLiteral("Data/Report"));
+    for (const QString &f : QDir(source).entryList({QStringLiteral("frCustomer*.frf")}))
+        QVERIFY(QFile::copy(source + f, env.appDir() + QStringLiteral("Data/Report/") + f));
+    exec(QStringLiteral("INSERT INTO tblFinanceOrgan (OrganID, OrganName) VALUES ('B1', '工商银行'), ('B2', '农业银行')"));
+    for (const auto &[id, tag, bank] : {std::tuple{"A", "甲", "B1"}, std::tuple{"B", "乙", "B2"}}) {
+        const QVariantMap p{{QStringLiteral("c"), QString::fromLatin1(id)}, {QStringLiteral("t"), QString::fromUtf8(tag)},
+                            {QStringLiteral("b"), QString::fromLatin1(bank)}};
+        exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, SUser) VALUES (:c, :t || '公司', 'Admin')"), p);
+        exec(QStringLiteral("INSERT INTO tblLinkmans (LinkmanID, CustID, Name) VALUES (:c || 'L', :c, "
+                            "CASE WHEN :c = 'A' THEN '张经理' ELSE '李经理' END)"), p);
+        exec(QStringLiteral("INSERT INTO tblOperates (OperateID, CustID, OperateTitle) VALUES (:c || 'O', :c, :t || '合同')"), p);
+        exec(QStringLiteral("INSERT INTO tblCustomerState (CustID, LinkContent) VALUES (:c, :t || '拜访')"), p);
+        exec(QStringLiteral("INSERT INTO tblCustomerAddInfo (CustID, BankID) VALUES (:c, :b)"), p);
+    }
+    login(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    Fixture fx;
+    // The list is narrowed to 甲公司 by a query; the print follows it.
+    TfrmCustomerQuery3 query(fx.customers());
+    query.conditionBox()->setCurrentText(QStringLiteral("客户名称"));
+    query.textInput()->setText(QStringLiteral("甲"));
+    query.confirm();
+    QCOMPARE(fx.customers()->recordCount(), 1);
+
+    PreparedReport printed;
+    int previews = 0;
+    TfrmReport::setShowHook([&](TfrmReport *preview) {
+        printed = preview->report();
+        ++previews;
+    });
+    if (tab < 0) {
+        QVERIFY(fx.list()->commands()->run(QStringLiteral("打印")));
+    } else {
+        fx.list()->commands()->run(QStringLiteral("修改"));
+        CommandBar *bar = tab == 4 ? fx.editor()->commands() : fx.editor()->tabCommands(tab);
+        QVERIFY(bar->run(QStringLiteral("打印")));
+    }
+    TfrmReport::setShowHook({});
+    QCOMPARE(previews, 1);
+    QCOMPARE(logCount(log), 1);
+    QVERIFY2(printed.warnings.isEmpty(), qPrintable(printed.warnings.join(QStringLiteral("; "))));
+    QString text;
+    for (const PreparedPage &page : printed.pages)
+        for (const PreparedItem &item : page.items)
+            text += item.text + u'\n';
+    QVERIFY2(text.contains(shown), qPrintable(text));
+    QVERIFY(!text.contains(absent));
+    QVERIFY(prompter.texts().isEmpty());
 }
 
 QTEST_MAIN(TestCustomerWindows)

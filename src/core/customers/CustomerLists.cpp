@@ -16,15 +16,16 @@ const char *const kDetails[] = {"tblLinkmans", "tblOperates", "tblCustomerState"
 const char *const kLookups[] = {"tblVocation", "tblCountry", "tblCustDist", "tblCustLevel",
                                 "tblCustState", "tblCustOrigin", "tblFinanceOrgan"};
 
-// Sets the filter (which reloads); false when an administrator keeps the filter in force.
-bool applyOwnerFilter(RecordSet *rs, bool keepForAdministrator)
+// Puts the owner rule on the set and re-reads it once (an administrator's picker keeps the
+// filter in force).
+void applyOwnerFilter(RecordSet *rs, bool keepForAdministrator)
 {
     const bool admin = CustomerLists::currentUserIsAdministrator();
-    if (admin && keepForAdministrator)
-        return false;
     const OwnerFilter f = ListRowOwnerFilter(Session::currentUserId(), admin);
-    rs->setFilter(f.where, f.params);
-    return true;
+    if ((admin && keepForAdministrator) || (rs->filter() == f.where && rs->filterParams() == f.params))
+        rs->refresh();
+    else
+        rs->setFilter(f.where, f.params);
 }
 
 } // namespace
@@ -59,8 +60,7 @@ RecordSet *preparePicker()
     dm().set(QStringLiteral("tblOperaters"));
     RecordSet *customers = dm().set(QStringLiteral("tblCustomers2"));
     customers->cancel();
-    if (!applyOwnerFilter(customers, true))
-        customers->refresh();
+    applyOwnerFilter(customers, true);
     return customers;
 }
 
