@@ -2,6 +2,8 @@
 #include "MainWindow.h"
 #include "contacts/ContactWindows.h"
 #include "customers/CustomerController.h"
+#include "maintenance/ToolsWindow.h"
+#include "reference/ReferenceEditor.h"
 
 #include "security/CurrentRights.h"
 
@@ -148,6 +150,11 @@ QList<Command> build()
         Command &c = right(b.add(QString::fromLatin1(r.name), r.caption, kBase, QStringLiteral("基础资料-") + r.caption), r.code);
         if (r.onNav)
             nav(c, kNavBase, r.art, r.hint);
+        const QString code = QString::fromLatin1(r.code);
+        c.effect = [code](TfrmMain &w) {
+            w.setNavigationPage(kNavBase);
+            ReferenceEditor::open(code, &w);
+        };
     }
 
     // 客户业务管理
@@ -196,9 +203,22 @@ QList<Command> build()
     b.add(QStringLiteral("Act_OperaterTrack"), QStringLiteral("业务员跟踪管理"), kBiz, QStringLiteral("客户业务管理-业务员跟踪管理")).gate = Gate::Admin;
 
     // 文件管理: no right check; the dialogs come with the file area.
-    b.add(QStringLiteral("Act_NewFile"), QStringLiteral("新建文件"), kFile, QStringLiteral("文件管理-新建文件"));
-    b.add(QStringLiteral("Act_CutFile"), QStringLiteral("剪切文件"), kFile, QStringLiteral("文件管理-剪切文件"));
-    b.add(QStringLiteral("Act_CopyFile"), QStringLiteral("复制文件"), kFile, QStringLiteral("文件管理-复制文件"));
+    // The log line is the menu's; the file-area window only shows its dialogs.
+    b.add(QStringLiteral("Act_NewFile"), QStringLiteral("新建文件"), kFile, QStringLiteral("文件管理-新建文件")).effect =
+        [](TfrmMain &w) {
+            if (auto *tools = qobject_cast<TfrmTools *>(w.fileAreaWindow()))
+                tools->showNewFileDialog();
+        };
+    b.add(QStringLiteral("Act_CutFile"), QStringLiteral("剪切文件"), kFile, QStringLiteral("文件管理-剪切文件")).effect =
+        [](TfrmMain &w) {
+            if (auto *tools = qobject_cast<TfrmTools *>(w.fileAreaWindow()))
+                tools->showPasteDialog(QStringLiteral("Cut"));
+        };
+    b.add(QStringLiteral("Act_CopyFile"), QStringLiteral("复制文件"), kFile, QStringLiteral("文件管理-复制文件")).effect =
+        [](TfrmMain &w) {
+            if (auto *tools = qobject_cast<TfrmTools *>(w.fileAreaWindow()))
+                tools->showPasteDialog(QStringLiteral("Copy"));
+        };
 
     // 图表分析
     struct Chart { const char *name; const char *code; QString caption; bool hidden; bool onNav; Art art; QString hint; bool sepBefore; };

@@ -58,6 +58,7 @@ public:
     // The user closed the file-area window himself: the menu tick follows.
     void fileAreaClosedByUser();
     void pointFileArea(const QString &dir);
+    QWidget *fileAreaWindow() const { return m_fileArea; }
     bool isFileAreaShown() const { return m_fileAreaShown; }
     void setFileAreaShown(bool shown);
     // Hides the file-area window; untick = also clear the "文件管理及工具栏" tick.

@@ -122,23 +122,29 @@ void TfrmTools::closeEvent(QCloseEvent *event)
     emit visibilityToggledByUser(false);
 }
 
+void TfrmTools::showNewFileDialog()
+{
+    TfrmNewFile dialog(currentFolder(), this);
+    dialog.exec();
+    m_browser->refresh();
+}
+
+void TfrmTools::showPasteDialog(const QString &clipMode)
+{
+    Session::setFileClipMode(clipMode);
+    TfrmPasteFile dialog(currentFolder(), this);
+    dialog.exec();
+    m_browser->refresh();
+}
+
 void TfrmTools::newFile()
 {
-    CommandRunner::run(this, QStringLiteral("文件管理-新建文件"), [this] {
-        TfrmNewFile dialog(currentFolder(), this);
-        dialog.exec();
-        m_browser->refresh();
-    });
+    CommandRunner::run(this, QStringLiteral("文件管理-新建文件"), [this] { showNewFileDialog(); });
 }
 
 void TfrmTools::openPasteDialog(const QString &clipMode, const QString &logText)
 {
-    CommandRunner::run(this, logText, [this, clipMode] {
-        Session::setFileClipMode(clipMode);
-        TfrmPasteFile dialog(currentFolder(), this);
-        dialog.exec();
-        m_browser->refresh();
-    });
+    CommandRunner::run(this, logText, [this, clipMode] { showPasteDialog(clipMode); });
 }
 
 void TfrmTools::cutFile() { openPasteDialog(QStringLiteral("Cut"), QStringLiteral("文件管理-剪切文件")); }

@@ -35,6 +35,10 @@ public:
     QToolBar *fileToolBar() const { return m_fileBar; }
     QToolButton *toolButton(const QString &caption) const;
 
+    // The dialogs alone, for callers that have written their own log line (the main menu).
+    void showNewFileDialog();
+    void showPasteDialog(const QString &clipMode);
+
 public slots:
     void pointAt(const QString &folder);
 

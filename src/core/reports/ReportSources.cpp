@@ -1,5 +1,6 @@
 #include "ReportSources.h"
 
+#include "db/DataModule.h"
 #include "db/Database.h"
 
 #include <QSqlError>
@@ -43,20 +44,6 @@ QString linkmans()
                           "order by k.LinkmanID");
 }
 
-// Operations of one direction with the settled sum of their sub-items. An operation without
-// sub-items is still owed in full, so the sub-items are joined from the left.
-QString accounts(const char *direction, const char *balance)
-{
-    return QStringLiteral(
-               "select o.OperateID, o.OperateTitle, o.CustID, c.CustName, o.WriteDate, o.CurrID, o.CompactAmount, o.RMB, "
-               "o.EndDate, coalesce(sum(d.RMB), 0) as sumRMB, (o.RMB - coalesce(sum(d.RMB), 0)) as %1 "
-               "from tblOperates o left join tblOperateDetail d on d.OperateID = o.OperateID "
-               "left join tblCustomers c on c.CustId = o.CustID where o.InOrOut = '%2' "
-               "group by o.OperateID, o.OperateTitle, o.CustID, c.CustName, o.WriteDate, o.CurrID, o.CompactAmount, "
-               "o.RMB, o.EndDate order by o.OperateID")
-        .arg(QLatin1String(balance), QString::fromUtf8(direction));
-}
-
 } // namespace
 
 QString statement(const QString &dataset)
@@ -85,10 +72,11 @@ QString statement(const QString &dataset)
     if (d == QLatin1String("qryplan"))
         return QStringLiteral("select p.*, c.CustName from tblPlan p left join tblCustomers c on c.CustId = p.CustID "
                               "order by p.PlanID");
+    // The account lists print exactly what their windows show; the direction is bound.
     if (d == QLatin1String("qrygathering"))
-        return accounts("收款", "gathering");
+        return DataModule::accountsStatement(DataModule::Direction::Receivable);
     if (d == QLatin1String("qrypayment"))
-        return accounts("付款", "Payment");
+        return DataModule::accountsStatement(DataModule::Direction::Payable);
     return QString();
 }
 
@@ -101,7 +89,16 @@ bool load(const QString &dataset, ReportData *out, QString *error)
     }
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
-    if (!q.exec(sql)) {
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    const QString d = dataset.toLower();
+    if (d == QLatin1String("qrygathering") || d == QLatin1String("qrypayment"))
+        q.bindValue(QStringLiteral(":InOrOut"),
+                    DataModule::directionText(d == QLatin1String("qrygathering") ? DataModule::Direction::Receivable
+                                                                                 : DataModule::Direction::Payable));
+    if (!q.exec()) {
         *error = q.lastError().text();
         return false;
     }
