@@ -17,15 +17,25 @@ const char *const kLookups[] = {"tblVocation", "tblCountry", "tblCustDist", "tbl
                                 "tblCustState", "tblCustOrigin", "tblFinanceOrgan"};
 
 // Puts the owner rule on the set and re-reads it once (an administrator's picker keeps the
-// filter in force).
-void applyOwnerFilter(RecordSet *rs, bool keepForAdministrator)
+// filter in force). A set just opened with the rule already in force is not read again.
+void applyOwnerFilter(RecordSet *rs, bool keepForAdministrator, bool justOpened = false)
 {
     const bool admin = CustomerLists::currentUserIsAdministrator();
     const OwnerFilter f = ListRowOwnerFilter(Session::currentUserId(), admin);
-    if ((admin && keepForAdministrator) || (rs->filter() == f.where && rs->filterParams() == f.params))
-        rs->refresh();
-    else
+    const bool inForce = rs->filter() == f.where && rs->filterParams() == f.params;
+    if ((admin && keepForAdministrator) || inForce) {
+        if (!(justOpened && inForce))
+            rs->refresh();
+    } else {
         rs->setFilter(f.where, f.params);
+    }
+}
+
+// Whether the data module's set of that name is open, without opening it.
+bool isOpen(const QString &name)
+{
+    const RecordSet *rs = dm().findChild<RecordSet *>(name, Qt::FindDirectChildrenOnly);
+    return rs && rs->isActive();
 }
 
 } // namespace
@@ -39,9 +49,10 @@ bool currentUserIsAdministrator()
 
 RecordSet *prepareCustomerList()
 {
+    const bool wasOpen = isOpen(QStringLiteral("tblCustomers"));
     RecordSet *customers = dm().set(QStringLiteral("tblCustomers"));
     customers->cancel();
-    applyOwnerFilter(customers, false);
+    applyOwnerFilter(customers, false, !wasOpen);
     dm().set(QStringLiteral("tblOperates"))->clearFilter();
     dm().set(QStringLiteral("tblOperaters"))->clearFilter();
     for (const char *name : kLookups)

@@ -54,7 +54,7 @@ void RecordSet::setSelect(const QString &select, const QVariantMap &params)
 void RecordSet::addLookup(const LookupDef &lookup)
 {
     beginResetModel();
-    m_lookups << Lookup{lookup, -1, {}, 0};
+    m_lookups << Lookup{lookup, -1, {}, 0, {}};
     QStringList names;
     for (int i = 0; i < m_dataCount; ++i)
         names << m_columns[i].name;

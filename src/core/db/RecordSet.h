@@ -10,6 +10,8 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 class LookupCache;
 
@@ -155,6 +157,10 @@ private:
         int keyIndex = -1;
         mutable std::shared_ptr<const QHash<QString, QVariant>> map;
         mutable quint64 generation = 0;
+        // Names by the address of a code's text (loaded rows share one text per code), so that
+        // showing a list does not hash every code again. An entry holds its text, so the address
+        // stays that text's while the entry lives.
+        mutable std::unordered_map<const void *, std::pair<QString, QVariant>> byText;
     };
     struct Design {
         QString select;

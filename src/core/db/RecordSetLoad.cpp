@@ -6,9 +6,15 @@
 #include "LookupCache.h"
 
 #include <QDate>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
+#include <memory>
+#include <sqlite3.h>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -59,6 +65,323 @@ void bindAll(QSqlQuery &q, const QString &sql, const QVariantMap &params)
             v = d.toDb(v, ColType::Date);
         q.bindValue(QLatin1Char(':') + name, v);
     }
+}
+
+using ColumnTypes = std::function<void(const QStringList &names, QList<ColType> *types, QList<bool> *typed)>;
+
+// Equal short texts of one column share one buffer: codes, names from pick lists, stamps and
+// dates as text repeat on many rows, and a list of a hundred thousand customers otherwise holds
+// each copy on its own. A column whose texts hardly repeat soon stops being looked at.
+class TextPool
+{
+public:
+    QString take(const char *utf8, qsizetype bytes)
+    {
+        if (bytes == 0)
+            return emptyText();
+        if (m_off || bytes > MaxBytes)
+            return QString::fromUtf8(utf8, bytes);
+        auto it = m_byUtf8.find(std::string_view(utf8, size_t(bytes)));
+        if (it != m_byUtf8.end()) {
+            ++m_hits;
+            return it->second;
+        }
+        QString text = QString::fromUtf8(utf8, bytes);
+        if (keepAsking())
+            m_byUtf8.emplace(keep(utf8, bytes), text);
+        return text;
+    }
+    // A text converted to the column's type (days, flags): the same text gives the same value.
+    QVariant convert(const char *utf8, qsizetype bytes, ColType type)
+    {
+        if (type == ColType::Date) {
+            QDate day;
+            if (isoDay(utf8, bytes, &day))
+                return day.isValid() ? QVariant(day) : QVariant();
+        }
+        if (m_off || bytes > MaxBytes)
+            return SqlDialect::fromDb(QVariant(QString::fromUtf8(utf8, bytes)), type);
+        auto it = m_converted.find(std::string_view(utf8, size_t(bytes)));
+        if (it != m_converted.end()) {
+            ++m_hits;
+            return it->second;
+        }
+        QVariant v = SqlDialect::fromDb(QVariant(QString::fromUtf8(utf8, bytes)), type);
+        if (keepAsking())
+            m_converted.emplace(keep(utf8, bytes), v);
+        return v;
+    }
+    void share(QString &text)
+    {
+        if (m_off || text.size() * 3 > MaxBytes || text.isEmpty())
+            return;
+        auto it = m_byText.constFind(text);
+        if (it != m_byText.constEnd()) {
+            ++m_hits;
+            text = it.value();
+        } else if (keepAsking()) {
+            m_byText.insert(text, text);
+        }
+    }
+
+private:
+    static constexpr qsizetype MaxBytes = 48;
+    // The plain "yyyy-MM-dd" start of a stored day, read as the ISO date conversion would.
+    static bool isoDay(const char *p, qsizetype bytes, QDate *day)
+    {
+        if (bytes < 10 || p[4] != '-' || p[7] != '-')
+            return false;
+        int digits[8];
+        for (int i = 0, k = 0; i < 10; ++i) {
+            if (i == 4 || i == 7)
+                continue;
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+            digits[k++] = p[i] - '0';
+        }
+        *day = QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
+                     digits[6] * 10 + digits[7]);
+        return true;
+    }
+    static const QString &emptyText()
+    {
+        static const QString empty = QStringLiteral("");
+        return empty;
+    }
+    // Called on a miss: whether the new text is worth remembering.
+    bool keepAsking()
+    {
+        const qsizetype seen = qsizetype(m_byUtf8.size() + m_byText.size() + m_converted.size());
+        if (seen >= 16384 || (seen >= 256 && m_hits < seen)) {
+            m_off = true;
+            m_byUtf8.clear();
+            m_byText.clear();
+            m_converted.clear();
+            m_keys.clear();
+            return false;
+        }
+        return true;
+    }
+    // The engine's buffer lasts one row; a remembered key needs a copy that stays put.
+    std::string_view keep(const char *utf8, qsizetype bytes)
+    {
+        m_keys.append(QByteArray(utf8, bytes));
+        return std::string_view(m_keys.constLast().constData(), size_t(bytes));
+    }
+    // Keys are hashed by the standard library: the Qt string hash costs several times more here.
+    std::unordered_map<std::string_view, QString> m_byUtf8;
+    QHash<QString, QString> m_byText;
+    std::unordered_map<std::string_view, QVariant> m_converted;
+    QList<QByteArray> m_keys;
+    qsizetype m_hits = 0;
+    bool m_off = false;
+};
+
+// A value read from the engine, stored as the column's type holds it.
+inline void appendCell(QList<QVariant> &values, QVariant &&v, ColType type, bool known)
+{
+    if (!known || v.isNull()) {
+        values.append(v.isNull() ? QVariant() : std::move(v));
+        return;
+    }
+    const int id = v.metaType().id();
+    switch (type) {
+    case ColType::Text:
+    case ColType::Memo:
+        if (id == QMetaType::QString) {
+            values.append(std::move(v));
+            return;
+        }
+        break;
+    case ColType::Integer:
+    case ColType::AutoNumber:
+        if (id == QMetaType::LongLong) {
+            values.append(std::move(v));
+            return;
+        }
+        break;
+    case ColType::Number:
+    case ColType::Money:
+        if (id == QMetaType::Double) {
+            values.append(std::move(v));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    values.append(SqlDialect::fromDb(v, type));
+}
+
+// Any engine, through the Qt driver.
+void readQuery(const QString &sql, const QVariantMap &params, qsizetype expected, const ColumnTypes &columnTypes,
+               QStringList *names, QList<QVariant> *values, int *rows)
+{
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(q.lastError().text());
+    bindAll(q, sql, params);
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        names->append(rec.fieldName(i));
+    QList<ColType> types;
+    QList<bool> typed;
+    columnTypes(*names, &types, &typed);
+    const int n = int(names->size());
+    std::vector<TextPool> pools(size_t(qMax(n, 0)));
+    values->reserve(qsizetype(n) * expected);
+    while (q.next()) {
+        for (int c = 0; c < n; ++c) {
+            QVariant v = q.value(c);
+            // data() would make a NULL variant an empty text.
+            if (!v.isNull() && v.metaType().id() == QMetaType::QString)
+                pools[size_t(c)].share(*static_cast<QString *>(v.data()));
+            appendCell(*values, std::move(v), types[c], typed[c]);
+        }
+        ++*rows;
+    }
+}
+
+// A value bound to an SQLite statement the way the Qt driver binds it.
+int bindSqlite(sqlite3_stmt *st, int at, const QVariant &value)
+{
+    const int id = value.metaType().id();
+    const bool null = value.isNull() || (id == QMetaType::QString && value.toString().isNull())
+                   || (id == QMetaType::QByteArray && value.toByteArray().isNull());
+    if (null)
+        return sqlite3_bind_null(st, at);
+    switch (id) {
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        return sqlite3_bind_blob64(st, at, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+        return sqlite3_bind_int(st, at, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, at, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(st, at, value.toLongLong());
+    case QMetaType::QDateTime:
+        return sqlite3_bind_text64(st, at, value.toDateTime().toString(Qt::ISODateWithMs).toUtf8().constData(), -1,
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    case QMetaType::QTime:
+        return sqlite3_bind_text64(st, at, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8().constData(),
+                                   -1, SQLITE_TRANSIENT, SQLITE_UTF8);
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text64(st, at, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+// The embedded engine read directly: the Qt driver asks SQLite for every text as UTF-16, which
+// SQLite converts cell by cell in its own allocator, and then copies it into a QVariant cache;
+// for a list of a hundred thousand rows that was most of the time spent. Same values, same
+// column names, same errors as a DbError. false when the connection is not SQLite.
+bool readSqlite(const QString &sql, const QVariantMap &params, qsizetype expected, const ColumnTypes &columnTypes,
+                QStringList *names, QList<QVariant> *values, int *rows)
+{
+    if (Database::dialect().isPostgres())
+        return false;
+    const QVariant handle = Database::connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!db)
+        return false;
+    const auto fail = [db]() {
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" Unable to execute statement"));
+    };
+
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK)
+        fail();
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> st(raw, sqlite3_finalize);
+    if (!st)
+        fail(); // only a comment or blanks
+    if (tail && !QByteArray(tail).trimmed().isEmpty())
+        throw DbError(QStringLiteral("Unable to execute multiple statements at a time"));
+
+    // Placeholders by name, without regard to case; one with no value stays NULL.
+    QHash<QString, QVariant> byName;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        byName.insert((it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1) : it.key()).toLower(), it.value());
+    const SqlDialect &d = Database::dialect();
+    for (int i = 1, count = sqlite3_bind_parameter_count(st.get()); i <= count; ++i) {
+        const char *name = sqlite3_bind_parameter_name(st.get(), i);
+        if (!name || !*name)
+            continue;
+        auto v = byName.constFind(QString::fromUtf8(name + 1).toLower());
+        if (v == byName.constEnd())
+            continue;
+        // A day must reach the engine in the form the date columns hold.
+        const QVariant value = v->metaType().id() == QMetaType::QDate ? d.toDb(*v, ColType::Date) : *v;
+        if (bindSqlite(st.get(), i, value) != SQLITE_OK)
+            fail();
+    }
+
+    const int n = sqlite3_column_count(st.get());
+    for (int c = 0; c < n; ++c)
+        names->append(QString::fromUtf8(sqlite3_column_name(st.get(), c)).remove(QLatin1Char('"')));
+    QList<ColType> types;
+    QList<bool> typed;
+    columnTypes(*names, &types, &typed);
+    std::vector<TextPool> pools(static_cast<size_t>(n));
+    values->reserve(qsizetype(n) * expected);
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            const ColType type = types[c];
+            const bool known = typed[c];
+            switch (sqlite3_column_type(st.get(), c)) {
+            case SQLITE_NULL:
+                values->append(QVariant());
+                break;
+            case SQLITE_INTEGER: {
+                const qlonglong i = sqlite3_column_int64(st.get(), c);
+                if (!known || type == ColType::Integer || type == ColType::AutoNumber)
+                    values->append(QVariant(i));
+                else
+                    appendCell(*values, QVariant(i), type, known);
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double f = sqlite3_column_double(st.get(), c);
+                if (!known || type == ColType::Number || type == ColType::Money)
+                    values->append(QVariant(f));
+                else
+                    appendCell(*values, QVariant(f), type, known);
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void *b = sqlite3_column_blob(st.get(), c);
+                const int bytes = sqlite3_column_bytes(st.get(), c);
+                appendCell(*values, QVariant(QByteArray(static_cast<const char *>(b), bytes)), type, known);
+                break;
+            }
+            default: {
+                const char *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(st.get(), c));
+                const int bytes = sqlite3_column_bytes(st.get(), c);
+                if (!known || type == ColType::Text || type == ColType::Memo)
+                    values->append(QVariant(pools[size_t(c)].take(utf8, bytes)));
+                else
+                    values->append(pools[size_t(c)].convert(utf8, bytes, type));
+                break;
+            }
+            }
+        }
+        ++*rows;
+    }
+    if (rc != SQLITE_DONE)
+        fail();
+    return true;
 }
 
 } // namespace
@@ -123,6 +446,7 @@ void RecordSet::rebuildColumns(const QStringList &names)
         Lookup &l = m_lookups[i];
         l.keyIndex = m_index.value(l.def.keyColumn.toLower(), -1);
         l.map.reset();
+        l.byText.clear();
         Column c;
         c.name = l.def.displayName;
         c.type = ColType::Text;
@@ -187,65 +511,20 @@ void RecordSet::load(bool keepPosition)
         const QString sql = statementText(&params);
         if (m_master)
             params.insert(MasterParam, masterKey);
-        QSqlQuery q(Database::connection());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw DbError(q.lastError().text());
-        bindAll(q, sql, params);
-        if (!q.exec())
-            throw DbError(q.lastError().text());
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            names << rec.fieldName(i);
-        // Types of the columns of this result, looked up once.
-        QList<ColType> types;
-        QList<bool> typed;
-        for (const QString &n : names) {
-            bool known = false;
-            types << typeFor(canonicalName(n), &known);
-            typed << known;
-        }
-        const int n = int(names.size());
-        const ColType *type = types.constData();
-        const bool *known = typed.constData();
-        values.reserve(qsizetype(n) * 1024);
-        while (q.next()) {
-            for (int c = 0; c < n; ++c) {
-                QVariant v = q.value(c);
-                if (!known[c] || v.isNull()) {
-                    values.append(v.isNull() ? QVariant() : std::move(v));
-                    continue;
-                }
-                const int id = v.metaType().id();
-                switch (type[c]) {
-                case ColType::Text:
-                case ColType::Memo:
-                    if (id == QMetaType::QString) {
-                        values.append(std::move(v));
-                        continue;
-                    }
-                    break;
-                case ColType::Integer:
-                case ColType::AutoNumber:
-                    if (id == QMetaType::LongLong) {
-                        values.append(std::move(v));
-                        continue;
-                    }
-                    break;
-                case ColType::Number:
-                case ColType::Money:
-                    if (id == QMetaType::Double) {
-                        values.append(std::move(v));
-                        continue;
-                    }
-                    break;
-                default:
-                    break;
-                }
-                values.append(SqlDialect::fromDb(v, type[c]));
+        // A reload usually brings back about as many rows as before.
+        const qsizetype expected = qMax<qsizetype>(m_rowCount, 64);
+        const auto columnTypes = [this](const QStringList &columns, QList<ColType> *types, QList<bool> *typed) {
+            for (const QString &n : columns) {
+                bool known = false;
+                types->append(typeFor(canonicalName(n), &known));
+                typed->append(known);
             }
-            ++rows;
-        }
+        };
+        if (!readSqlite(sql, params, expected, columnTypes, &names, &values, &rows))
+            readQuery(sql, params, expected, columnTypes, &names, &values, &rows);
+        // Growth leaves up to half the list unused; a large set gives that back.
+        if (values.capacity() - values.size() > 4096)
+            values.squeeze();
     } else if (!m_select.isEmpty() && !m_columns.isEmpty()) {
         for (int i = 0; i < m_dataCount; ++i)
             names << m_columns[i].name;
@@ -292,10 +571,21 @@ QVariant RecordSet::lookupValue(int row, const Lookup &l) const
         try {
             l.map = cache.map(l.def.sourceTable, l.def.codeColumn, l.def.nameColumn);
             l.generation = cache.generation();
+            l.byText.clear();
         } catch (const DbError &e) {
             qWarning("lookup %s: %s", qPrintable(l.def.displayName), qPrintable(e.message()));
             return QVariant();
         }
     }
-    return l.map->value(code.toString());
+    // A row being edited holds texts of its own, possibly short-lived.
+    if (code.metaType().id() != QMetaType::QString || (row == m_current && m_state != State::Browse))
+        return l.map->value(code.toString());
+    const QString &text = *static_cast<const QString *>(code.constData());
+    const auto known = l.byText.find(text.constData());
+    if (known != l.byText.end())
+        return known->second.second;
+    QVariant name = l.map->value(text);
+    if (l.byText.size() < 8192)
+        l.byText.emplace(text.constData(), std::make_pair(text, name));
+    return name;
 }
