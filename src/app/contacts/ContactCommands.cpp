@@ -1,8 +1,10 @@
 #include "ContactCommands.h"
 
+#include "CommandRunner.h"
 #include "Prompter.h"
 #include "contacts/ContactService.h"
 #include "db/RecordSet.h"
+#include "form/RecordForm.h"
 
 #include <QDesktopServices>
 
@@ -41,6 +43,39 @@ bool deleteCurrent(QWidget *parent, RecordSet *contacts, const QString &question
 }
 
 void pointFiles(RecordSet *contacts) { ContactService::pointFileAreaAtCurrent(contacts); }
+
+void storePending(RecordForm *form, RecordSet *contacts, bool stampOwner)
+{
+    pointFiles(contacts);
+    if (form->isPending())
+        form->store(stampOwner);
+}
+
+void appendContact(RecordForm *form, RecordSet *contacts)
+{
+    if (form->isPending())
+        form->store(false);
+    else if (contacts->isEditing())
+        contacts->cancel();
+    contacts->append();
+}
+
+bool settleBeforeClose(QWidget *parent, RecordForm *form, RecordSet *contacts, const std::function<bool()> &checks)
+{
+    if (form->isPending()) {
+        if (!Prompter::yesNo(parent, ContactService::closeQuestion())) {
+            contacts->cancel();
+        } else {
+            if (!checks())
+                return false;
+            if (!CommandRunner::guarded(parent, [&] { storePending(form, contacts, false); }))
+                return false;
+        }
+    } else if (contacts->isEditing()) {
+        contacts->cancel();
+    }
+    return true;
+}
 
 void setUrlOpener(UrlOpener o) { opener() = std::move(o); }
 

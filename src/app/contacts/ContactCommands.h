@@ -4,6 +4,7 @@
 #include <functional>
 
 class QWidget;
+class RecordForm;
 class RecordSet;
 
 // Pieces shared by the contact windows.
@@ -15,6 +16,17 @@ bool deleteCurrent(QWidget *parent, RecordSet *contacts, const QString &question
 
 // The customer folder of the current contact, created when missing and pointed at.
 void pointFiles(RecordSet *contacts);
+
+// Points the files at the contact's customer, then stores a pending contact (DbError on failure).
+void storePending(RecordForm *form, RecordSet *contacts, bool stampOwner);
+
+// "新增": a pending contact is stored first, without the checks; then a new one is appended.
+void appendContact(RecordForm *form, RecordSet *contacts);
+
+// "关闭" over a pending contact: the close question; No drops the change, Yes runs checks
+// (which speak for themselves) and stores as it is, without a log line and without the owner
+// stamp. False when the window stays open.
+bool settleBeforeClose(QWidget *parent, RecordForm *form, RecordSet *contacts, const std::function<bool()> &checks);
 
 // "发送邮件" and "打开...": hands the address to the desktop. Replaceable for tests.
 using UrlOpener = std::function<bool(const QUrl &)>;

@@ -1,5 +1,6 @@
 #include "LinkmanDialog.h"
 #include "ContactCommands.h"
+#include "ContactInputs.h"
 
 #include "Accessibility.h"
 #include "CommandRunner.h"
@@ -8,11 +9,10 @@
 #include "db/DataModule.h"
 #include "db/RecordSet.h"
 #include "form/CommandBar.h"
+#include "form/FormGrid.h"
 #include "form/RecordForm.h"
 
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,18 +21,6 @@
 namespace {
 const QString kCode = QStringLiteral("301");
 const QString kLog = QStringLiteral("客户业务管理-联系人资料");
-using Kind = FormInput::Kind;
-
-QWidget *withButton(QWidget *input, QPushButton *button, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    row->addWidget(input, 1);
-    row->addWidget(button);
-    return box;
-}
 } // namespace
 
 TfrmLinkmanNew1::TfrmLinkmanNew1(QWidget *parent) : QDialog(parent)
@@ -68,26 +56,10 @@ void TfrmLinkmanNew1::build()
     outer->addWidget(bar);
 
     auto *inputs = new QWidget(this);
-    auto *grid = new QGridLayout(inputs);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    FormGrid grid(inputs);
     m_form = new RecordForm(m_set, inputs);
-    int cell = 0;
-    const auto place = [&](QLabel *label, QWidget *widget, bool wide = false) {
-        if (wide && cell % 2)
-            ++cell;
-        grid->addWidget(label, cell / 2, (cell % 2) * 2, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(widget, cell / 2, (cell % 2) * 2 + 1, 1, wide ? 3 : 1);
-        cell += wide ? 2 : 1;
-    };
-    const auto add = [&](const QString &column, const QString &label, Kind kind, bool wide = false) {
-        FormInput *in = m_form->add(column, label, InputSpec::of(kind));
-        place(m_form->label(column), in->widget(), wide);
-        return in;
-    };
-    m_code = qobject_cast<QLineEdit *>(add(QStringLiteral("LinkmanID"), QStringLiteral("联系人代码："), Kind::Text)->focusTarget());
-    m_name = qobject_cast<QLineEdit *>(add(QStringLiteral("Name"), QStringLiteral("联系人姓名："), Kind::Text)->focusTarget());
-    add(QStringLiteral("Main"), QStringLiteral("是否主要联系人"), Kind::Check);
+    ContactInputs::addHead(m_form, grid);
+    m_code = qobject_cast<QLineEdit *>(m_form->input(QStringLiteral("LinkmanID"))->focusTarget());
     // The customer is the one shown in the customer editor; a new contact takes its code.
     auto *custLabel = new QLabel(QStringLiteral("客户名称："), inputs);
     auto *custName = new QLineEdit(inputs);
@@ -95,29 +67,8 @@ void TfrmLinkmanNew1::build()
     custName->setFocusPolicy(Qt::NoFocus);
     custName->setText(m_customer->currentRow() >= 0 ? m_customer->value(QStringLiteral("CustName")).toString() : QString());
     labelInput(custLabel, custName);
-    place(custLabel, custName);
-    add(QStringLiteral("NickName"), QStringLiteral("称　　呼："), Kind::Text);
-    add(QStringLiteral("Department"), QStringLiteral("部　　门："), Kind::Text);
-    add(QStringLiteral("Duty"), QStringLiteral("职　　务："), Kind::Text);
-    add(QStringLiteral("Telephone"), QStringLiteral("联系电话："), Kind::Text);
-    add(QStringLiteral("Fax"), QStringLiteral("传　　真："), Kind::Text);
-    add(QStringLiteral("Mobile"), QStringLiteral("移动电话："), Kind::Text);
-    add(QStringLiteral("HomeAddress"), QStringLiteral("详细地址："), Kind::Text, true);
-    {
-        FormInput *email = m_form->add(QStringLiteral("Email"), QStringLiteral("Email邮箱："), InputSpec::of(Kind::Text));
-        auto *send = new QPushButton(QStringLiteral("发送邮件"), inputs);
-        send->setAutoDefault(false);
-        connect(send, &QPushButton::clicked, this, [email] { ContactCommands::sendMail(email->shownText()); });
-        place(m_form->label(QStringLiteral("Email")), withButton(email->widget(), send, inputs));
-        FormInput *home = m_form->add(QStringLiteral("HomePage"), QStringLiteral("主　　页："), InputSpec::of(Kind::Text));
-        auto *open = new QPushButton(QStringLiteral("打开..."), inputs);
-        open->setAutoDefault(false);
-        connect(open, &QPushButton::clicked, this, [home] { ContactCommands::openHomePage(home->shownText()); });
-        place(m_form->label(QStringLiteral("HomePage")), withButton(home->widget(), open, inputs));
-    }
-    add(QStringLiteral("Enjoy"), QStringLiteral("兴趣爱好："), Kind::Text);
-    add(QStringLiteral("SpecialDate"), QStringLiteral("特殊纪念日："), Kind::Date);
-    add(QStringLiteral("Memo"), QStringLiteral("备　　注："), Kind::Memo, true)->widget()->setMaximumHeight(70);
+    grid.place(custLabel, custName);
+    ContactInputs::addDetails(m_form, grid, ContactInputs::Labels::Dialog);
     m_form->setLastTarget(m_save);
     outer->addWidget(inputs);
     outer->addStretch(1);
@@ -155,22 +106,9 @@ bool TfrmLinkmanNew1::checkInputs(const QString &nameMessage)
     return true;
 }
 
-void TfrmLinkmanNew1::pointFiles() { ContactCommands::pointFiles(m_set); }
-
-void TfrmLinkmanNew1::storeRow(bool stampOwner)
-{
-    pointFiles();
-    if (m_form->isPending())
-        m_form->store(stampOwner);
-}
-
 void TfrmLinkmanNew1::insertContact()
 {
-    if (m_form->isPending())
-        m_form->store(false);
-    else if (m_set->isEditing())
-        m_set->cancel();
-    m_set->append();
+    ContactCommands::appendContact(m_form, m_set);
     m_code->setFocus(Qt::OtherFocusReason);
 }
 
@@ -180,7 +118,7 @@ bool TfrmLinkmanNew1::saveContact()
     CommandRunner::run(this, kLog + QStringLiteral("-保存"), [&] {
         if (!checkInputs(ContactService::dialogChecks().at(1).message))
             return;
-        storeRow(true);
+        ContactCommands::storePending(m_form, m_set, true);
         ok = true;
     });
     return ok;
@@ -199,18 +137,10 @@ void TfrmLinkmanNew1::copyCustomer()
 
 bool TfrmLinkmanNew1::closeWindow()
 {
-    if (m_form->isPending()) {
-        if (!Prompter::yesNo(this, ContactService::closeQuestion())) {
-            m_set->cancel();
-        } else {
-            if (!checkInputs(ContactService::dialogCloseChecks().at(1).message))
-                return false;
-            if (!CommandRunner::guarded(this, [this] { storeRow(false); }))
-                return false;
-        }
-    } else if (m_set->isEditing()) {
-        m_set->cancel();
-    }
+    if (!ContactCommands::settleBeforeClose(this, m_form, m_set, [this] {
+            return checkInputs(ContactService::dialogCloseChecks().at(1).message);
+        }))
+        return false;
     m_closing = true;
     accept();
     return true;

@@ -1,12 +1,7 @@
 #pragma once
 #include <QDialog>
-#include <QPointer>
 
-class QCheckBox;
-class QDateEdit;
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class RecordForm;
 class RecordSet;
@@ -45,17 +40,12 @@ protected:
 
 private:
     void build();
-    void updateCommands();
     bool checkInputs(const QString &nameMessage);
-    void storeRow(bool stampOwner);
-    void pointFiles();
 
     RecordSet *m_set = nullptr;        // tblLinkmans
     RecordSet *m_customer = nullptr;   // tblCustomers
     RecordForm *m_form = nullptr;
     QLineEdit *m_code = nullptr;
-    QLineEdit *m_name = nullptr;
-    QLabel *m_custName = nullptr;
     QPushButton *m_insert = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_delete = nullptr;

@@ -1,5 +1,6 @@
 #include "LinkmanEditor.h"
 #include "ContactCommands.h"
+#include "ContactInputs.h"
 
 #include "Accessibility.h"
 #include "CommandRunner.h"
@@ -7,6 +8,7 @@
 #include "db/DataModule.h"
 #include "db/RecordSet.h"
 #include "form/CommandBar.h"
+#include "form/FormGrid.h"
 #include "form/RecordForm.h"
 #include "form/RecordNavigator.h"
 #include "grid/LookupCombo.h"
@@ -15,7 +17,6 @@
 #include "session/Session.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,18 +32,6 @@ const QString kCode = QStringLiteral("302");
 const QString kLog = QStringLiteral("客户业务管理-联系人资料");
 
 using Kind = FormInput::Kind;
-
-// The input with a button beside it ("发送邮件", "打开...").
-QWidget *withButton(QWidget *input, QPushButton *button, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    row->addWidget(input, 1);
-    row->addWidget(button);
-    return box;
-}
 
 bool isEnter(QEvent *event)
 {
@@ -103,27 +92,9 @@ TfrmLinkmanNew::TfrmLinkmanNew(QWidget *parent) : HostedWindow(parent)
     auto *pageLayout = new QVBoxLayout(page);
 
     auto *inputs = new QWidget(page);
-    auto *grid = new QGridLayout(inputs);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    FormGrid grid(inputs);
     m_form = new RecordForm(m_contacts, inputs);
-    int cell = 0;
-    const auto place = [&](QLabel *label, QWidget *widget, bool wide = false) {
-        if (wide && cell % 2)
-            ++cell;
-        const int row = cell / 2, col = (cell % 2) * 2;
-        grid->addWidget(label, row, col, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(widget, row, col + 1, 1, wide ? 3 : 1);
-        cell += wide ? 2 : 1;
-    };
-    const auto add = [&](const QString &column, const QString &label, Kind kind, bool wide = false) {
-        FormInput *in = m_form->add(column, label, InputSpec::of(kind));
-        place(m_form->label(column), in->widget(), wide);
-        return in;
-    };
-    add(QStringLiteral("LinkmanID"), QStringLiteral("联系人代码："), Kind::Text);
-    add(QStringLiteral("Name"), QStringLiteral("联系人姓名："), Kind::Text);
-    FormInput *main = add(QStringLiteral("Main"), QStringLiteral("是否主要联系人"), Kind::Check);
+    FormInput *main = ContactInputs::addHead(m_form, grid);
 
     // The customer: a drop-down over all customers that filters as the user types.
     auto *custLabel = new QLabel(QStringLiteral("客户名称："), inputs);
@@ -133,31 +104,8 @@ TfrmLinkmanNew::TfrmLinkmanNew(QWidget *parent) : HostedWindow(parent)
     labelInput(custLabel, m_customer);
     m_pick = new QPushButton(QStringLiteral("查询..."), inputs);
     m_pick->setAutoDefault(false);
-    place(custLabel, withButton(m_customer, m_pick, inputs));
-
-    add(QStringLiteral("NickName"), QStringLiteral("称 呼："), Kind::Text);
-    add(QStringLiteral("Department"), QStringLiteral("部 门："), Kind::Text);
-    add(QStringLiteral("Duty"), QStringLiteral("职 务："), Kind::Text);
-    add(QStringLiteral("Telephone"), QStringLiteral("联系电话："), Kind::Text);
-    add(QStringLiteral("Fax"), QStringLiteral("传 真："), Kind::Text);
-    add(QStringLiteral("Mobile"), QStringLiteral("移动电话："), Kind::Text);
-    add(QStringLiteral("HomeAddress"), QStringLiteral("家庭地址："), Kind::Text, true);
-    {
-        FormInput *email = m_form->add(QStringLiteral("Email"), QStringLiteral("Email邮箱："), InputSpec::of(Kind::Text));
-        auto *send = new QPushButton(QStringLiteral("发送邮件"), inputs);
-        send->setAutoDefault(false);
-        connect(send, &QPushButton::clicked, this, [email] { ContactCommands::sendMail(email->shownText()); });
-        place(m_form->label(QStringLiteral("Email")), withButton(email->widget(), send, inputs));
-        FormInput *home = m_form->add(QStringLiteral("HomePage"), QStringLiteral("主　　页："), InputSpec::of(Kind::Text));
-        auto *open = new QPushButton(QStringLiteral("打开..."), inputs);
-        open->setAutoDefault(false);
-        connect(open, &QPushButton::clicked, this, [home] { ContactCommands::openHomePage(home->shownText()); });
-        place(m_form->label(QStringLiteral("HomePage")), withButton(home->widget(), open, inputs));
-    }
-    add(QStringLiteral("Enjoy"), QStringLiteral("兴趣爱好："), Kind::Text);
-    add(QStringLiteral("SpecialDate"), QStringLiteral("特殊纪念日："), Kind::Date);
-    FormInput *memo = add(QStringLiteral("Memo"), QStringLiteral("备　　注："), Kind::Memo, true);
-    memo->widget()->setMaximumHeight(70);
+    grid.place(custLabel, withHelper(m_customer, m_pick, inputs));
+    ContactInputs::addDetails(m_form, grid, ContactInputs::Labels::Editor);
     m_form->setLastTarget(m_bar->button(QStringLiteral("保存")));
     pageLayout->addWidget(inputs);
 
@@ -168,11 +116,8 @@ TfrmLinkmanNew::TfrmLinkmanNew(QWidget *parent) : HostedWindow(parent)
     // The "客户资料" tab: the row on which the second customer dataset stands, read only.
     m_tabs = new QTabWidget(page);
     auto *custPage = new QWidget(m_tabs);
-    auto *custGrid = new QGridLayout(custPage);
-    custGrid->setColumnStretch(1, 1);
-    custGrid->setColumnStretch(3, 1);
+    FormGrid custGrid(custPage);
     m_customerForm = new RecordForm(m_customers, custPage);
-    int ccell = 0;
     const auto show = [&](const QString &column, const QString &label, bool wide = false,
                           std::function<void(const QString &)> action = {}, const QString &buttonText = {}) {
         FormInput *in = m_customerForm->add(column, label, InputSpec::of(Kind::ReadOnly));
@@ -181,13 +126,9 @@ TfrmLinkmanNew::TfrmLinkmanNew(QWidget *parent) : HostedWindow(parent)
             auto *b = new QPushButton(buttonText, custPage);
             b->setAutoDefault(false);
             connect(b, &QPushButton::clicked, this, [in, action] { action(in->shownText()); });
-            w = withButton(w, b, custPage);
+            w = withHelper(w, b, custPage);
         }
-        if (wide && ccell % 2)
-            ++ccell;
-        custGrid->addWidget(m_customerForm->label(column), ccell / 2, (ccell % 2) * 2, Qt::AlignRight | Qt::AlignVCenter);
-        custGrid->addWidget(w, ccell / 2, (ccell % 2) * 2 + 1, 1, wide ? 3 : 1);
-        ccell += wide ? 2 : 1;
+        custGrid.place(m_customerForm->label(column), w, wide);
     };
     show(QStringLiteral("CustName"), QStringLiteral("客户名称："));
     show(QStringLiteral("CustId"), QStringLiteral("客户简称："));
@@ -299,12 +240,7 @@ bool TfrmLinkmanNew::checkInputs(const QList<ContactService::Required> &checks)
 
 void TfrmLinkmanNew::insertContact()
 {
-    // A pending contact is stored first, without the checks.
-    if (m_form->isPending())
-        m_form->store(false);
-    else if (m_contacts->isEditing())
-        m_contacts->cancel();
-    m_contacts->append();
+    ContactCommands::appendContact(m_form, m_contacts);
     focusCode();
 }
 
@@ -314,9 +250,7 @@ bool TfrmLinkmanNew::saveContact()
     CommandRunner::run(this, kLog + QStringLiteral("-保存"), [&] {
         if (!checkInputs(ContactService::editorChecks()))
             return;
-        ContactCommands::pointFiles(m_contacts);
-        if (m_form->isPending())
-            m_form->store(true);
+        ContactCommands::storePending(m_form, m_contacts, true);
         ok = true;
     });
     return ok;
@@ -341,23 +275,9 @@ void TfrmLinkmanNew::pickCustomer()
 
 bool TfrmLinkmanNew::closeEditor()
 {
-    if (m_form->isPending()) {
-        if (!Prompter::yesNo(this, ContactService::closeQuestion())) {
-            m_contacts->cancel();
-        } else {
-            if (!checkInputs(ContactService::editorChecks()))
-                return false;
-            // Stored as it is: no log line, and the owner stays what it was.
-            const bool stored = CommandRunner::guarded(this, [this] {
-                ContactCommands::pointFiles(m_contacts);
-                m_form->store(false);
-            });
-            if (!stored)
-                return false;
-        }
-    } else if (m_contacts->isEditing()) {
-        m_contacts->cancel();
-    }
+    if (!ContactCommands::settleBeforeClose(this, m_form, m_contacts,
+                                            [this] { return checkInputs(ContactService::editorChecks()); }))
+        return false;
     emit listRequested();
     return true;
 }
