@@ -13,9 +13,6 @@ public:
     explicit TfrmChoosePassword(const QString &userId, QWidget *parent = nullptr);
     QString password() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void confirm();
 

@@ -12,9 +12,6 @@ class TfrmPassword : public QDialog
 public:
     explicit TfrmPassword(QWidget *parent = nullptr);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void save();
 

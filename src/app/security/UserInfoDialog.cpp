@@ -6,10 +6,8 @@
 #include "security/CompanyProfile.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TfrmUserInfo::TfrmUserInfo(QWidget *parent) : QDialog(parent)
 {
@@ -17,18 +15,13 @@ TfrmUserInfo::TfrmUserInfo(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("用户登记信息"));
     setModal(true);
 
-    auto edit = [](const char *name) {
-        auto *e = new QLineEdit;
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
-    m_name = edit("edtUserName");
-    m_address = edit("edtAddress");
-    m_telephone = edit("edtTelephone");
-    m_fax = edit("edtFax");
-    m_homePage = edit("edtHomePage");
-    m_email = edit("edtEmail");
-    m_postCode = edit("edtPostCode");
+    m_name = FormKeys::lineInput("edtUserName");
+    m_address = FormKeys::lineInput("edtAddress");
+    m_telephone = FormKeys::lineInput("edtTelephone");
+    m_fax = FormKeys::lineInput("edtFax");
+    m_homePage = FormKeys::lineInput("edtHomePage");
+    m_email = FormKeys::lineInput("edtEmail");
+    m_postCode = FormKeys::lineInput("edtPostCode");
     m_name->setMinimumWidth(320);
 
     auto *form = new QFormLayout;
@@ -40,28 +33,15 @@ TfrmUserInfo::TfrmUserInfo(QWidget *parent) : QDialog(parent)
     FormKeys::addRow(form, QStringLiteral("联系EMail："), m_email);
     FormKeys::addRow(form, QStringLiteral("邮政编码："), m_postCode);
 
-    m_save = new QPushButton(QStringLiteral("保存"));
-    m_save->setObjectName(QStringLiteral("btnSave"));
-    auto *close = new QPushButton(QStringLiteral("关闭"));
-    close->setObjectName(QStringLiteral("btnClose"));
-    FormKeys::noAutoDefault({m_save, close});
+    m_save = FormKeys::button(QStringLiteral("保存"), "btnSave");
+    auto *close = FormKeys::button(QStringLiteral("关闭"), "btnClose");
     connect(m_save, &QPushButton::clicked, this, &TfrmUserInfo::save);
     connect(close, &QPushButton::clicked, this, &QDialog::reject); // Escape presses it too
+    FormKeys::layOutFixed(this, form, FormKeys::buttonRow({m_save, close}));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    buttons->addWidget(close);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 14);
-    layout->setSpacing(12);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    m_enterOrder = {m_name, m_address, m_telephone, m_fax, m_postCode, m_email, m_homePage};
-    for (QWidget *w : m_enterOrder)
-        w->installEventFilter(this);
+    // Enter keeps its own order (the post code right after the fax), not the rows' order.
+    FormKeys::chainEnter(this, {m_name, m_address, m_telephone, m_fax, m_postCode, m_email, m_homePage},
+                         [this] { m_save->setFocus(); });
 
     // An empty table gets its row on the first save; until then the inputs start empty.
     CommandRunner::guarded(this, [this] {
@@ -76,18 +56,6 @@ TfrmUserInfo::TfrmUserInfo(QWidget *parent) : QDialog(parent)
         }
     });
     m_name->setFocus();
-}
-
-bool TfrmUserInfo::eventFilter(QObject *watched, QEvent *event)
-{
-    if (FormKeys::isEnter(event)) {
-        const int i = m_enterOrder.indexOf(qobject_cast<QWidget *>(watched));
-        if (i >= 0) {
-            (i + 1 < m_enterOrder.size() ? m_enterOrder.at(i + 1) : static_cast<QWidget *>(m_save))->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmUserInfo::save()

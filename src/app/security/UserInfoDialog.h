@@ -11,9 +11,6 @@ class TfrmUserInfo : public QDialog
 public:
     explicit TfrmUserInfo(QWidget *parent = nullptr);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void save();
 
@@ -25,5 +22,4 @@ private:
     QLineEdit *m_email;
     QLineEdit *m_postCode;
     QPushButton *m_save;
-    QList<QWidget *> m_enterOrder;
 };
