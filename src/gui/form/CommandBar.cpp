@@ -19,19 +19,10 @@ CommandBar::CommandBar(QWidget *parent) : QWidget(parent), m_layout(new QHBoxLay
 
 void CommandBar::setRecordSet(RecordSet *records)
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
     m_records = records;
-    if (records) {
-        auto update = [this] { updateEnabled(); };
-        m_connections << connect(records, &RecordSet::stateChanged, this, update)
-                      << connect(records, &RecordSet::modifiedChanged, this, update)
-                      << connect(records, &RecordSet::reloaded, this, update)
-                      << connect(records, &QAbstractItemModel::rowsInserted, this, update)
-                      << connect(records, &QAbstractItemModel::rowsRemoved, this, update)
-                      << connect(records, &QAbstractItemModel::modelReset, this, update);
-    }
+    m_watch.watch(records, this, [this] { updateEnabled(); }, &RecordSet::stateChanged, &RecordSet::modifiedChanged,
+                  &RecordSet::reloaded, &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                  &QAbstractItemModel::modelReset);
     updateEnabled();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "form/RecordSetWatch.h"
 #include "security/RightCatalogue.h"
 
 #include <QKeySequence>
@@ -71,6 +72,6 @@ private:
     QHBoxLayout *m_layout;
     QList<Entry> m_entries;
     QPointer<RecordSet> m_records;
-    QList<QMetaObject::Connection> m_connections;
+    RecordSetWatch m_watch;
     bool m_filtering = false;
 };

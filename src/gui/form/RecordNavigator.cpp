@@ -41,18 +41,9 @@ RecordNavigator::RecordNavigator(QWidget *parent) : QWidget(parent)
 
 void RecordNavigator::setRecordSet(RecordSet *records)
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
     m_records = records;
-    if (records) {
-        auto update = [this] { updateEnabled(); };
-        m_connections << connect(records, &RecordSet::currentRowChanged, this, update)
-                      << connect(records, &RecordSet::reloaded, this, update)
-                      << connect(records, &QAbstractItemModel::rowsInserted, this, update)
-                      << connect(records, &QAbstractItemModel::rowsRemoved, this, update)
-                      << connect(records, &QAbstractItemModel::modelReset, this, update);
-    }
+    m_watch.watch(records, this, [this] { updateEnabled(); }, &RecordSet::currentRowChanged, &RecordSet::reloaded,
+                  &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved, &QAbstractItemModel::modelReset);
     updateEnabled();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "form/RecordSetWatch.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -32,5 +33,5 @@ private:
     QToolButton *m_next;
     QToolButton *m_last;
     QPointer<RecordSet> m_records;
-    QList<QMetaObject::Connection> m_connections;
+    RecordSetWatch m_watch;
 };

@@ -136,18 +136,11 @@ CodeCombo::CodeCombo(QWidget *parent) : QComboBox(parent)
 
 void CodeCombo::setSource(RecordSet *rs, const QString &codeField, const QString &nameField)
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
     m_rs = rs;
     m_codeField = codeField;
     m_nameField = nameField;
-    if (rs) {
-        auto again = [this] { reloadFromSource(); };
-        m_connections << connect(rs, &QAbstractItemModel::modelReset, this, again)
-                      << connect(rs, &RecordSet::posted, this, again)
-                      << connect(rs, &RecordSet::removed, this, again);
-    }
+    m_watch.watch(rs, this, [this] { reloadFromSource(); }, &QAbstractItemModel::modelReset, &RecordSet::posted,
+                  &RecordSet::removed);
     reloadFromSource();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "form/RecordSetWatch.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPair>
@@ -64,5 +65,5 @@ private:
     RecordSet *m_rs = nullptr;
     QString m_codeField, m_nameField;
     QString m_lastCode;
-    QList<QMetaObject::Connection> m_connections;
+    RecordSetWatch m_watch;
 };

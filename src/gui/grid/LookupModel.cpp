@@ -6,19 +6,11 @@ LookupModel::LookupModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void LookupModel::setSource(RecordSet *rs, const QString &codeField, const QString &nameField)
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
     m_rs = rs;
     m_codeField = codeField;
     m_nameField = nameField;
-    if (rs) {
-        auto again = [this] { reload(); };
-        m_connections << connect(rs, &QAbstractItemModel::modelReset, this, again)
-                      << connect(rs, &QAbstractItemModel::rowsRemoved, this, again)
-                      << connect(rs, &RecordSet::posted, this, again)
-                      << connect(rs, &QObject::destroyed, this, again);
-    }
+    m_watch.watch(rs, this, [this] { reload(); }, &QAbstractItemModel::modelReset, &QAbstractItemModel::rowsRemoved,
+                  &RecordSet::posted, &QObject::destroyed);
     reload();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "form/RecordSetWatch.h"
 #include <QAbstractListModel>
 #include <QHash>
 #include <QPointer>
@@ -49,5 +50,5 @@ private:
     QVector<int> m_matches;
     QString m_filter;
     int m_limit = DefaultLimit;
-    QList<QMetaObject::Connection> m_connections;
+    RecordSetWatch m_watch;
 };
