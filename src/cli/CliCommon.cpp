@@ -1,5 +1,9 @@
 #include "CliCommon.h"
 
+#include "db/Database.h"
+#include "session/AppPaths.h"
+#include "session/ServerFile.h"
+
 #include <cstdio>
 
 namespace Cli {
@@ -67,6 +71,21 @@ bool takeValue(QStringList &args, const QString &name, QString *value, bool *pre
 bool takeFlag(QStringList &args, const QString &name)
 {
     return args.removeAll(name) > 0;
+}
+
+QString openProgramDatabase()
+{
+    const QString location = ServerFile::readFirstLine(AppPaths::serverFile());
+    if (location.isNull()) {
+        err(QStringLiteral("没有找到 %1：请先运行 qxr-cli init").arg(AppPaths::serverFile()));
+        return QString();
+    }
+    QString error;
+    if (!Database::open(location, &error)) {
+        err(error);
+        return QString();
+    }
+    return location;
 }
 
 } // namespace Cli

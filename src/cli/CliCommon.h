@@ -20,6 +20,10 @@ QString usage();
 bool takeValue(QStringList &args, const QString &name, QString *value, bool *present);
 bool takeFlag(QStringList &args, const QString &name);
 
+// Opens the database the program folder's server file names and returns its location; on
+// failure says why on stderr and returns a null string (the caller exits with Exit::Failed).
+QString openProgramDatabase();
+
 int runInit(QStringList args);
 int runDemo(QStringList args);
 

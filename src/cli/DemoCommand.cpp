@@ -3,8 +3,6 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "maintenance/DemoData.h"
-#include "session/AppPaths.h"
-#include "session/ServerFile.h"
 
 #include <QElapsedTimer>
 
@@ -36,16 +34,9 @@ int runDemo(QStringList args)
         }
     }
 
-    const QString location = ServerFile::readFirstLine(AppPaths::serverFile());
-    if (location.isNull()) {
-        err(QStringLiteral("没有找到 %1：请先运行 qxr-cli init").arg(AppPaths::serverFile()));
+    const QString location = openProgramDatabase();
+    if (location.isNull())
         return Exit::Failed;
-    }
-    QString error;
-    if (!Database::open(location, &error)) {
-        err(error);
-        return Exit::Failed;
-    }
     QElapsedTimer timer;
     timer.start();
     DemoData::Counts c;

@@ -6,8 +6,6 @@
 #include "report/ReportOutput.h"
 #include "reports/PrintCatalogue.h"
 #include "reports/ReportSources.h"
-#include "session/AppPaths.h"
-#include "session/ServerFile.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -54,16 +52,9 @@ int runPrintCommand(const QStringList &input)
         return Exit::Usage;
     }
 
-    const QString location = ServerFile::readFirstLine(AppPaths::serverFile());
-    if (location.isNull()) {
-        err(QStringLiteral("没有找到 %1：请先运行 qxr-cli init").arg(AppPaths::serverFile()));
+    if (openProgramDatabase().isNull())
         return Exit::Failed;
-    }
     QString error;
-    if (!Database::open(location, &error)) {
-        err(error);
-        return Exit::Failed;
-    }
     ReportData data;
     QVariantMap master;
     bool ok = ReportSources::load(entry->dataset, &data, &error);
