@@ -3,6 +3,8 @@
 // the sqlite3 command-line tool answering the same question on the same file. Prints ratios
 // (ours / sqlite3); the sqlite3 times include starting the tool.
 //   bench_customers [--customers N] [--repeat R]
+#include "BenchSupport.h"
+
 #include "customers/CustomerLists.h"
 #include "customers/CustomerQuery.h"
 #include "db/DataModule.h"
@@ -14,20 +16,14 @@
 #include "grid/GridModel.h"
 #include "maintenance/DemoData.h"
 #include "session/AppPaths.h"
-#include "session/ServerFile.h"
 #include "session/Session.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <functional>
-#include <vector>
 
 namespace {
 
@@ -40,34 +36,6 @@ const QString kNames = QStringLiteral(
     "LEFT JOIN tblCustState s ON s.StateID = c.StateId");
 
 const QString kSearch = QStringLiteral("机械");
-
-volatile qint64 sink = 0;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
-// Reads every value once, as a grid painting all rows would.
-qint64 touchAll(RecordSet *rs)
-{
-    qint64 filled = 0;
-    const int columns = rs->fieldCount();
-    for (int r = 0; r < rs->recordCount(); ++r)
-        for (int c = 0; c < columns; ++c)
-            filled += rs->value(r, c).isNull() ? 0 : 1;
-    sink = filled;
-    return rs->recordCount();
-}
 
 double sqliteMs(const QString &sqlite3, const QString &file, const QString &statement)
 {
@@ -85,35 +53,22 @@ double sqliteMs(const QString &sqlite3, const QString &file, const QString &stat
 
 int main(int argc, char *argv[])
 {
-    int customers = 100000, repeat = 5;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--customers") == 0)
-            customers = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--repeat") == 0)
-            repeat = std::max(1, std::atoi(argv[i + 1]));
-    }
+    using namespace Bench;
+    const Options options = parseOptions(argc, argv, 5);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (sqlite3.isEmpty()) {
-        std::fprintf(stderr, "bench_customers: the sqlite3 command-line tool is needed (Debian package sqlite3)\n");
+    const QString sqlite3 = findSqlite3("bench_customers");
+    if (sqlite3.isEmpty())
         return 1;
-    }
     QTemporaryDir dir;
-    Session::setAppDir(dir.path());
-    AppPaths::createStartupFolders();
-    const QString file = AppPaths::defaultDatabaseFile();
-    ServerFile::writeLine(AppPaths::serverFile(), file);
-    QString error;
-    if (!Database::create(file, false, &error)) {
-        std::fprintf(stderr, "bench_customers: %s\n", qPrintable(error));
+    if (!createDatabase("bench_customers", dir.path()))
         return 1;
-    }
+    const QString file = AppPaths::defaultDatabaseFile();
     try {
         InitialData::seed(QString());
-        const double genMs = timeMs([&] { DemoData::generate({customers, 1, {}}); });
-        std::printf("demo data: %d customers in %.1f s\n", customers, genMs / 1000);
+        const double genMs = timeMs([&] { DemoData::generate({options.customers, 1, {}}); });
+        std::printf("demo data: %d customers in %.1f s\n", options.customers, genMs / 1000);
         Session::setCurrentUserId(QStringLiteral("Admin"));
 
         const QList<GridColumn> columns = {
@@ -123,11 +78,6 @@ int main(int argc, char *argv[])
             {QStringLiteral("OriginName"), QStringLiteral("客户来源")}, {QStringLiteral("Operater"), QStringLiteral("业务员")}};
         GridModel grid;
 
-        struct Case {
-            const char *name;
-            std::function<qint64()> ours;
-            QString statement;
-        };
         const QList<Case> cases = {
             {"open list (F2)",
              [] {
@@ -153,20 +103,7 @@ int main(int argc, char *argv[])
              },
              kNames + QStringLiteral(" ORDER BY l.LevelName, c.CNo")},
         };
-        std::printf("%-22s %8s %10s %10s %7s\n", "case", "rows", "ours ms", "sqlite3 ms", "ratio");
-        for (const Case &c : cases) {
-            std::vector<double> ours, theirs;
-            qint64 rows = 0;
-            for (int i = 0; i < repeat; ++i) {
-                ours.push_back(timeMs([&] { rows = c.ours(); }));
-                const double ms = sqliteMs(sqlite3, file, c.statement);
-                if (ms < 0)
-                    throw DbError(QStringLiteral("sqlite3 failed on: ") + c.statement);
-                theirs.push_back(ms);
-            }
-            const double a = median(ours), b = median(theirs);
-            std::printf("%-22s %8lld %10.1f %10.1f %7.2f\n", c.name, rows, a, b, a / b);
-        }
+        compare(cases, options.repeat, 22, [&](const QString &statement) { return sqliteMs(sqlite3, file, statement); });
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_customers: %s\n", qPrintable(e.message()));
         return 1;

@@ -3,6 +3,8 @@
 // by one column (the plain view sorts by that column through a QSortFilterProxyModel, the least
 // any grouping must do). Prints ratios (grid / plain), and the per-keystroke filter time of the
 // large drop-down. Run by hand: bench_grid [--customers N] [--repeat R].
+#include "BenchSupport.h"
+
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/InitialData.h"
@@ -21,26 +23,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
-
-double timeMs(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void generate(int customers)
 {
@@ -81,13 +68,9 @@ const QList<GridColumn> Columns = {{QStringLiteral("CustId"), QStringLiteral("хо
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    int customers = 100000, repeat = 3;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--customers") == 0)
-            customers = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--repeat") == 0)
-            repeat = std::max(1, std::atoi(argv[i + 1]));
-    }
+    using namespace Bench;
+    const Options options = parseOptions(argc, argv, 3);
+    const int customers = options.customers, repeat = options.repeat;
     QApplication app(argc, argv);
     QTemporaryDir dir;
     Session::setAppDir(dir.path());

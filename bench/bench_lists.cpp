@@ -1,6 +1,8 @@
 // Times the customer list with its looked-up names and the receivables statement on generated
 // demo data, and compares each with the sqlite3 command-line tool running the same question on
 // the same file. Prints ratios (ours / sqlite3) rather than absolute times, and peak memory.
+#include "BenchSupport.h"
+
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/InitialData.h"
@@ -8,7 +10,6 @@
 #include "db/Sql.h"
 #include "maintenance/DemoData.h"
 #include "session/AppPaths.h"
-#include "session/ServerFile.h"
 #include "session/Session.h"
 
 #include <QCoreApplication>
@@ -18,12 +19,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -53,22 +52,6 @@ const char *const CustomerListJoined =
     "LEFT JOIN tblOperaters op ON op.OperaterID = c.OperaterID LEFT JOIN tblCustLevel l ON l.LevelID = c.LevelID "
     "LEFT JOIN tblCustState s ON s.StateID = c.StateId";
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
-volatile qint64 sink = 0; // keeps the reads of every value from being optimised away
-
 long peakKb(int who)
 {
     rusage u{};
@@ -89,13 +72,7 @@ qint64 loadCustomerList()
     set.addLookup(QStringLiteral("LevelName"), QStringLiteral("tblCustLevel"), QStringLiteral("LevelID"), QStringLiteral("LevelID"), QStringLiteral("LevelName"));
     set.addLookup(QStringLiteral("State"), QStringLiteral("tblCustState"), QStringLiteral("StateId"), QStringLiteral("StateID"), QStringLiteral("StateName"));
     set.open();
-    qint64 filled = 0;
-    const int columns = set.fieldCount();
-    for (int r = 0; r < set.recordCount(); ++r)
-        for (int c = 0; c < columns; ++c)
-            filled += set.value(r, c).isNull() ? 0 : 1;
-    sink = filled;
-    return set.recordCount();
+    return Bench::touchAll(&set);
 }
 
 qint64 loadReceivables()
@@ -172,15 +149,9 @@ bool generate(int argc, char **argv, const QString &appDir, int customers, doubl
         return false;
     if (pid == 0) {
         QCoreApplication app(argc, argv);
-        Session::setAppDir(appDir);
         QDir(appDir).mkpath(QStringLiteral("Data/Report"));
-        AppPaths::createStartupFolders();
-        const QString file = AppPaths::defaultDatabaseFile();
-        ServerFile::writeLine(AppPaths::serverFile(), file);
-        QString error;
         int rc = 0;
-        if (!Database::create(file, false, &error)) {
-            std::fprintf(stderr, "bench_lists: %s\n", qPrintable(error));
+        if (!Bench::createDatabase("bench_lists", appDir)) {
             rc = 1;
         } else {
             try {
@@ -210,18 +181,12 @@ int main(int argc, char *argv[])
 {
     if (argc > 2 && std::strcmp(argv[1], "--measure-child") == 0)
         return measureChild(argv + 2);
-    int customers = 100000, repeat = 5;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--customers") == 0)
-            customers = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--repeat") == 0)
-            repeat = std::max(1, std::atoi(argv[i + 1]));
-    }
-    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (sqlite3.isEmpty()) {
-        std::fprintf(stderr, "bench_lists: the sqlite3 command-line tool is needed (Debian package sqlite3)\n");
+    using namespace Bench;
+    const Options options = parseOptions(argc, argv, 5);
+    const int customers = options.customers;
+    const QString sqlite3 = findSqlite3("bench_lists");
+    if (sqlite3.isEmpty())
         return 1;
-    }
     QTemporaryDir dir;
     double genMs = 0;
     long genPeak = 0;
@@ -244,26 +209,15 @@ int main(int argc, char *argv[])
                     customers, Sql::scalar(QStringLiteral("SELECT count(*) FROM tblOperates")).toLongLong(),
                     Sql::scalar(QStringLiteral("SELECT count(*) FROM tblOperateDetail")).toLongLong(), genMs / 1000,
                     genPeak / 1024.0);
-        struct Case { const char *name; std::function<qint64()> ours; QString statement; };
         const QList<Case> cases = {
             {"customer list with names", loadCustomerList, QString::fromUtf8(CustomerListJoined)},
             {"receivables (收款)", loadReceivables, QString::fromUtf8(Receivables)},
         };
-        std::printf("%-26s %8s %10s %10s %7s\n", "case", "rows", "ours ms", "sqlite3 ms", "ratio");
-        for (const Case &c : cases) {
-            std::vector<double> ours, theirs;
-            qint64 rows = 0;
-            for (int i = 0; i < repeat; ++i) {
-                ours.push_back(timeMs([&] { rows = c.ours(); }));
-                const ChildRun run = sqliteCli(sqlite3, file, c.statement);
-                if (run.ms < 0)
-                    throw DbError(QStringLiteral("sqlite3 failed on: ") + c.statement);
-                theirs.push_back(run.ms);
-                sqlitePeak = std::max(sqlitePeak, run.peakKb);
-            }
-            const double a = median(ours), b = median(theirs);
-            std::printf("%-26s %8lld %10.1f %10.1f %7.2f\n", c.name, rows, a, b, a / b);
-        }
+        compare(cases, options.repeat, 26, [&](const QString &statement) {
+            const ChildRun run = sqliteCli(sqlite3, file, statement);
+            sqlitePeak = std::max(sqlitePeak, run.peakKb);
+            return run.ms;
+        });
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_lists: %s\n", qPrintable(e.message()));
         return 1;

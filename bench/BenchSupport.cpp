@@ -1,0 +1,100 @@
+#include "BenchSupport.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/RecordSet.h"
+#include "session/AppPaths.h"
+#include "session/ServerFile.h"
+#include "session/Session.h"
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace Bench {
+
+volatile qint64 sink = 0;
+
+Options parseOptions(int argc, char **argv, int defaultRepeat)
+{
+    Options o;
+    o.repeat = defaultRepeat;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--customers") == 0)
+            o.customers = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--repeat") == 0)
+            o.repeat = std::max(1, std::atoi(argv[i + 1]));
+    }
+    return o;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double timeMs(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+qint64 touchAll(RecordSet *rs)
+{
+    qint64 filled = 0;
+    const int columns = rs->fieldCount();
+    for (int r = 0; r < rs->recordCount(); ++r)
+        for (int c = 0; c < columns; ++c)
+            filled += rs->value(r, c).isNull() ? 0 : 1;
+    sink = filled;
+    return rs->recordCount();
+}
+
+QString findSqlite3(const char *program)
+{
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty())
+        std::fprintf(stderr, "%s: the sqlite3 command-line tool is needed (Debian package sqlite3)\n", program);
+    return sqlite3;
+}
+
+bool createDatabase(const char *program, const QString &appDir)
+{
+    Session::setAppDir(appDir);
+    AppPaths::createStartupFolders();
+    const QString file = AppPaths::defaultDatabaseFile();
+    ServerFile::writeLine(AppPaths::serverFile(), file);
+    QString error;
+    if (!Database::create(file, false, &error)) {
+        std::fprintf(stderr, "%s: %s\n", program, qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+void compare(const QList<Case> &cases, int repeat, int nameWidth,
+             const std::function<double(const QString &statement)> &theirs)
+{
+    std::printf("%-*s %8s %10s %10s %7s\n", nameWidth, "case", "rows", "ours ms", "sqlite3 ms", "ratio");
+    for (const Case &c : cases) {
+        std::vector<double> ourTimes, theirTimes;
+        qint64 rows = 0;
+        for (int i = 0; i < repeat; ++i) {
+            ourTimes.push_back(timeMs([&] { rows = c.ours(); }));
+            const double ms = theirs(c.statement);
+            if (ms < 0)
+                throw DbError(QStringLiteral("sqlite3 failed on: ") + c.statement);
+            theirTimes.push_back(ms);
+        }
+        const double a = median(ourTimes), b = median(theirTimes);
+        std::printf("%-*s %8lld %10.1f %10.1f %7.2f\n", nameWidth, c.name, rows, a, b, a / b);
+    }
+}
+
+} // namespace Bench
