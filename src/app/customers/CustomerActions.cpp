@@ -5,11 +5,13 @@
 #include "customers/CustomerRules.h"
 #include "db/DataModule.h"
 #include "db/RecordSet.h"
+#include "form/RecordForm.h"
 #include "reports/PrintCatalogue.h"
 #include "reports/ReportData.h"
 #include "report/ReportJob.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 
 namespace CustomerActions {
 
@@ -34,6 +36,25 @@ void open(const QUrl &url)
         QDesktopServices::openUrl(url);
 }
 } // namespace
+
+void appendAfterPending(RecordForm *form, RecordSet *records)
+{
+    if (form->isPending())
+        records->post();
+    else
+        records->cancel();
+    records->append();
+}
+
+QLabel *banner(QWidget *parent)
+{
+    auto *label = new QLabel(QStringLiteral("客户资料"), parent);
+    label->setObjectName(QStringLiteral("banner"));
+    label->setStyleSheet(QStringLiteral("QLabel#banner { font-size: 16pt; font-weight: bold; color: white;"
+                                        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f5d8a, stop:1 #8fb3d9);"
+                                        " padding: 6px 12px; }"));
+    return label;
+}
 
 bool deleteCurrent(QWidget *parent, RecordSet *customers)
 {

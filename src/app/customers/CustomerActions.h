@@ -4,7 +4,9 @@
 #include <QVariantMap>
 #include <functional>
 
+class QLabel;
 class QWidget;
+class RecordForm;
 class RecordSet;
 
 // Pieces the customer windows share.
@@ -13,6 +15,13 @@ namespace CustomerActions {
 // "删除" of a customer after its log line: nothing on an empty set; the first dependent record
 // refuses with its message; otherwise the question and, on OK, the one row. True when deleted.
 bool deleteCurrent(QWidget *parent, RecordSet *customers);
+
+// "新增" in the customer editors: a pending change is stored first, without the checks of
+// "保存" (any other edit is dropped); then a new row is appended.
+void appendAfterPending(RecordForm *form, RecordSet *records);
+
+// The title band "客户资料" over the customer list and the customer editor.
+QLabel *banner(QWidget *parent);
 
 // "查重" on the code shown; true when the code is free. A duplicate is reported.
 bool checkDuplicate(QWidget *parent, const QString &code);

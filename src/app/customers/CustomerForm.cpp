@@ -1,12 +1,15 @@
 #include "CustomerForm.h"
 #include "CustomerActions.h"
+#include "TfrmCustomers.h"
 
 #include "CommandRunner.h"
 #include "customers/CustomerRules.h"
+#include "form/CommandBar.h"
 #include "form/RecordForm.h"
 #include "maintenance/FileArea.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -141,3 +144,24 @@ void CustomerForm::updateRegion() { setRegionEnabled(countryIsChina()); }
 void CustomerForm::focusCode() { m_form->focus(QStringLiteral("CustId")); }
 
 QString CustomerForm::shownCode() const { return m_form->input(QStringLiteral("CustId"))->shownText(); }
+
+void CustomerForm::addRecordCommands(CommandBar *bar, QWidget *window, const std::function<void()> &afterAppend)
+{
+    using F = RightFlag::Flag;
+    const QString right = QStringLiteral("301");
+    RecordSet *records = m_form->records();
+    bar->setRecordSet(records);
+    bar->add({QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A), right, F::Insert,
+              TfrmCustomers::logText(QStringLiteral("新增")), [](const CommandContext &c) { return !c.inserting; },
+              [this, records, afterAppend] {
+                  CustomerActions::appendAfterPending(m_form, records);
+                  afterAppend();
+              }});
+    // "保存" logs inside RecordForm::save, after which its checks run.
+    QPushButton *save = bar->add({QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), QString(), F::None, QString(),
+                                  [](const CommandContext &c) { return c.editing; },
+                                  [this] { m_form->save(TfrmCustomers::logText(QStringLiteral("保存"))); }});
+    bar->add({QStringLiteral("删除"), QKeySequence(), right, F::Delete, TfrmCustomers::logText(QStringLiteral("删除")), {},
+              [window, records] { CustomerActions::deleteCurrent(window, records); }});
+    m_form->setLastTarget(save);
+}

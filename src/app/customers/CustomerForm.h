@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 
+class CommandBar;
 class QPushButton;
 class RecordForm;
 class RecordSet;
@@ -27,6 +29,10 @@ public:
     bool isRegionEnabled() const;
     void focusCode();
     QString shownCode() const;
+
+    // "新增", "保存" and "删除" of a customer editor on bar (right 301); afterAppend runs once
+    // "新增" has appended. Enter in the last input goes to "保存".
+    void addRecordCommands(CommandBar *bar, QWidget *window, const std::function<void()> &afterAppend);
 
 signals:
     void countryEdited();

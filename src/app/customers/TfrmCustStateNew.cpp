@@ -1,4 +1,5 @@
 #include "TfrmCustStateNew.h"
+#include "CustomerActions.h"
 
 #include "Prompter.h"
 #include "customers/CustomerRules.h"
@@ -8,7 +9,6 @@
 #include "form/RecordForm.h"
 #include "form/RecordNavigator.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -16,7 +16,7 @@
 QString TfrmCustStateNew::deleteQuestion() { return QStringLiteral("您真的要删除该接触机会信息吗？"); }
 
 TfrmCustStateNew::TfrmCustStateNew(QWidget *parent)
-    : QDialog(parent)
+    : ClosingDialog(parent)
     , m_records(DataModule::instance().set(QStringLiteral("tblCustomerState")))
     , m_form(new RecordForm(m_records, this))
     , m_bar(new CommandBar(this))
@@ -43,11 +43,7 @@ TfrmCustStateNew::TfrmCustStateNew(QWidget *parent)
     m_bar->setRecordSet(m_records);
     m_bar->add({QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A), right, F::Insert, QString(),
                 [](const CommandContext &c) { return !c.inserting; }, [this] {
-                    if (m_form->isPending())
-                        m_records->post();
-                    else
-                        m_records->cancel();
-                    m_records->append();
+                    CustomerActions::appendAfterPending(m_form, m_records);
                     m_form->focus(QStringLiteral("LinkDate"));
                 }});
     QPushButton *saveButton = m_bar->add({QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), QString(), F::None, QString(),
@@ -93,27 +89,7 @@ bool TfrmCustStateNew::save()
     return true;
 }
 
-bool TfrmCustStateNew::requestClose()
+bool TfrmCustStateNew::mayClose()
 {
-    if (!m_form->confirmClose(this, CustomerRules::contactRecordCloseQuestion()))
-        return false;
-    m_closing = true;
-    done(QDialog::Accepted);
-    m_closing = false;
-    return true;
-}
-
-void TfrmCustStateNew::reject()
-{
-    requestClose();
-}
-
-void TfrmCustStateNew::closeEvent(QCloseEvent *event)
-{
-    if (m_closing) {
-        QDialog::closeEvent(event);
-        return;
-    }
-    event->ignore();
-    requestClose();
+    return m_form->confirmClose(this, CustomerRules::contactRecordCloseQuestion());
 }

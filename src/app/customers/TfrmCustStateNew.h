@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "ClosingDialog.h"
 
 class CommandBar;
 class RecordForm;
@@ -8,7 +8,7 @@ class RecordSet;
 
 // "客户接触": one contact record of the current customer (the shared tblCustomerState list).
 // The caller appends or puts a record into editing before showing it.
-class TfrmCustStateNew : public QDialog
+class TfrmCustStateNew : public ClosingDialog
 {
     Q_OBJECT
 public:
@@ -22,17 +22,14 @@ public:
     RecordNavigator *navigator() const { return m_nav; }
 
     bool save();          // "保存"
-    bool requestClose();  // "关闭"
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool mayClose() override;
     void showEvent(QShowEvent *event) override;
-    void reject() override;
 
 private:
     RecordSet *m_records;
     RecordForm *m_form;
     CommandBar *m_bar;
     RecordNavigator *m_nav;
-    bool m_closing = false;
 };

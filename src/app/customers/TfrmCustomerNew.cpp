@@ -27,38 +27,14 @@ TfrmCustomerNew::TfrmCustomerNew(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmCustomerNew"));
     setWindowTitle(QStringLiteral("客户资料"));
-    auto *banner = new QLabel(QStringLiteral("客户资料"), contentPanel());
-    banner->setObjectName(QStringLiteral("banner"));
-    banner->setStyleSheet(QStringLiteral("QLabel#banner { font-size: 16pt; font-weight: bold; color: white;"
-                                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f5d8a, stop:1 #8fb3d9);"
-                                         " padding: 6px 12px; }"));
+    QLabel *banner = CustomerActions::banner(contentPanel());
 
-    using F = RightFlag::Flag;
-    const QString right = QStringLiteral("301");
-    m_bar->setRecordSet(m_records);
-    m_bar->add({QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A), right, F::Insert,
-                TfrmCustomers::logText(QStringLiteral("新增")),
-                [](const CommandContext &c) { return !c.inserting; }, [this] {
-                    // A pending change is stored first, without the checks of "保存".
-                    if (m_fields->form()->isPending())
-                        m_records->post();
-                    else
-                        m_records->cancel();
-                    m_records->append();
-                    begin();
-                }});
-    // "保存" logs inside RecordForm::save, after which its checks run.
-    QPushButton *save = m_bar->add({QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), QString(), F::None, QString(),
-                                    [](const CommandContext &c) { return c.editing; },
-                                    [this] { m_fields->form()->save(TfrmCustomers::logText(QStringLiteral("保存"))); }});
-    m_bar->add({QStringLiteral("删除"), QKeySequence(), right, F::Delete, TfrmCustomers::logText(QStringLiteral("删除")), {},
-                [this] { CustomerActions::deleteCurrent(this, m_records); }});
-    m_bar->add({QStringLiteral("打印"), QKeySequence(), right, F::Print, TfrmCustomers::logText(QStringLiteral("打印")), {},
-                [this] { CustomerActions::print(this, QStringLiteral("CustomerDetail"), m_records); }});
-    m_bar->add({QStringLiteral("关闭"), QKeySequence(), QString(), F::None, QString(), {}, [this] { requestClose(); }});
+    m_fields->addRecordCommands(m_bar, this, [this] { begin(); });
+    m_bar->add({QStringLiteral("打印"), QKeySequence(), QStringLiteral("301"), RightFlag::Print,
+                TfrmCustomers::logText(QStringLiteral("打印")), {}, [this] { CustomerActions::print(this, QStringLiteral("CustomerDetail"), m_records); }});
+    m_bar->add({QStringLiteral("关闭"), QKeySequence(), QString(), RightFlag::None, QString(), {}, [this] { requestClose(); }});
     m_bar->addStretch();
     m_nav->setRecordSet(m_records);
-    m_fields->form()->setLastTarget(save);
 
     connect(m_fields, &CustomerForm::countryEdited, m_fields, &CustomerForm::updateRegion);
     connect(m_nav, &RecordNavigator::moved, this, &TfrmCustomerNew::afterMove);

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "ClosingDialog.h"
 
 class CommandBar;
 class CustomerForm;
@@ -7,7 +7,7 @@ class RecordSet;
 
 // The quick customer editor "客户资料" on the second customer dataset, opened by the pickers to
 // add a customer on the spot or to show the picked one. The dataset stays on the customer shown.
-class TfrmCustomerNew1 : public QDialog
+class TfrmCustomerNew1 : public ClosingDialog
 {
     Q_OBJECT
 public:
@@ -17,16 +17,12 @@ public:
     CustomerForm *customerForm() const { return m_fields; }
     CommandBar *commands() const { return m_bar; }
 
-    bool requestClose(); // "关闭"
-
 protected:
+    bool mayClose() override;
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     RecordSet *m_records;
     CustomerForm *m_fields;
     CommandBar *m_bar;
-    bool m_closing = false;
 };

@@ -42,11 +42,7 @@ TfrmCustomers::TfrmCustomers(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmCustomers"));
     setWindowTitle(QStringLiteral("客户资料"));
-    auto *banner = new QLabel(QStringLiteral("客户资料"), contentPanel());
-    banner->setObjectName(QStringLiteral("banner"));
-    banner->setStyleSheet(QStringLiteral("QLabel#banner { font-size: 16pt; font-weight: bold; color: white;"
-                                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f5d8a, stop:1 #8fb3d9);"
-                                         " padding: 6px 12px; }"));
+    QLabel *banner = CustomerActions::banner(contentPanel());
 
     using F = RightFlag::Flag;
     m_bar->setRecordSet(m_records);
