@@ -5,6 +5,7 @@
 #include "CommandRunner.h"
 #include "customers/CustomerRules.h"
 #include "form/CommandBar.h"
+#include "form/FormGrid.h"
 #include "form/RecordForm.h"
 #include "maintenance/FileArea.h"
 
@@ -61,51 +62,28 @@ CustomerForm::CustomerForm(RecordSet *customers, bool quick, QWidget *parent)
     for (QPushButton *b : {m_check, m_mail, m_home})
         b->setAutoDefault(false);
 
-    // Two columns of label, input and helper; the address and remarks span the width.
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 6, 6, 6);
-    grid->setHorizontalSpacing(6);
-    const QStringList cols = f.columns();
-    int row = 0, col = 0;
-    auto place = [&](const QString &c, QWidget *extra, bool wide) {
-        if (wide && col != 0) {
-            ++row;
-            col = 0;
-        }
-        grid->addWidget(f.label(c), row, col * 3, Qt::AlignRight);
-        if (wide)
-            grid->addWidget(f.input(c)->widget(), row, 1, 1, extra ? 4 : 5);
-        else
-            grid->addWidget(f.input(c)->widget(), row, col * 3 + 1);
-        if (extra)
-            grid->addWidget(extra, row, wide ? 5 : col * 3 + 2);
-        if (wide || col == 1) {
-            ++row;
-            col = 0;
-        } else {
-            col = 1;
-        }
-    };
-    auto *unique = new QLabel(QStringLiteral("（唯一标识码）"), this);
-    auto *codeBox = new QWidget(this);
-    auto *codeRow = new QHBoxLayout(codeBox);
+    // Two columns of label and input, a helper sitting in its input's cell so that no column is
+    // widened (or a button stretched) by the longest helper; the address and remarks span the width.
+    FormGrid grid(this);
+    grid.layout()->setContentsMargins(6, 6, 6, 6);
+    grid.layout()->setHorizontalSpacing(6);
+    auto *codeHelp = new QWidget(this);
+    auto *codeRow = new QHBoxLayout(codeHelp);
     codeRow->setContentsMargins(0, 0, 0, 0);
-    codeRow->addWidget(unique);
+    codeRow->addWidget(new QLabel(QStringLiteral("（唯一标识码）"), codeHelp));
     codeRow->addWidget(m_check);
-    for (const QString &c : cols) {
-        if (c == QLatin1String("CustId"))
-            place(c, codeBox, false);
-        else if (c == QLatin1String("Address") || c == QLatin1String("Memo"))
-            place(c, nullptr, true);
-        else if (c == QLatin1String("Email"))
-            place(c, m_mail, false);
-        else if (c == QLatin1String("HomePage"))
-            place(c, m_home, false);
-        else
-            place(c, nullptr, false);
+    const QHash<QString, QWidget *> helpers{{QStringLiteral("CustId"), codeHelp},
+                                            {QStringLiteral("Email"), m_mail},
+                                            {QStringLiteral("HomePage"), m_home}};
+    for (const QString &c : f.columns()) {
+        QWidget *input = f.input(c)->widget();
+        if (QWidget *helper = helpers.value(c))
+            input = withHelper(input, helper, this);
+        grid.place(f.label(c), input, c == QLatin1String("Address") || c == QLatin1String("Memo"));
     }
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(4, 1);
+    // Room for a few lines of remarks, however little height the window leaves the form.
+    QWidget *memo = f.input(QStringLiteral("Memo"))->focusTarget();
+    memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * 4 + 12);
 
     connect(m_check, &QPushButton::clicked, this, [this] {
         CommandRunner::guarded(window(), [this] {
