@@ -91,7 +91,7 @@ void RecordSet::refresh()
 void RecordSet::close()
 {
     beginResetModel();
-    m_values.clear();
+    m_cells.reset(m_dataCount);
     m_rowCount = 0;
     m_pending.clear();
     m_active = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include "RecordSetCells.h"
 #include "Schema.h"
 
 #include <QAbstractTableModel>
@@ -192,7 +193,7 @@ private:
     void moveTo(int row, bool force);
     void masterMoved(bool force);
     void notifyDetails(bool force = false);
-    QVariant stored(int row, int column) const { return m_values.at(qsizetype(row) * m_dataCount + column); }
+    QVariant stored(int row, int column) const { return m_cells.at(row, column); }
     void requireWritable() const;
 
     const TableDef *m_table = nullptr;
@@ -210,7 +211,7 @@ private:
     int m_dataCount = 0;
     QList<Lookup> m_lookups;
 
-    QList<QVariant> m_values;                // row-major, m_dataCount per row
+    RecordSetCells m_cells;                  // m_dataCount columns
     int m_rowCount = 0;
     bool m_active = false;
 

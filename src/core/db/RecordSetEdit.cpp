@@ -159,7 +159,7 @@ void RecordSet::append()
     }
     const int row = m_rowCount;
     beginInsertRows(QModelIndex(), row, row);
-    m_values.append(QList<QVariant>(m_dataCount)); // what is stored: nothing yet
+    m_cells.appendRow(); // what is stored: nothing yet
     ++m_rowCount;
     endInsertRows();
     m_pending = blank;
@@ -182,7 +182,7 @@ void RecordSet::cancel()
     m_pending.clear();
     if (was == State::Insert) {
         beginRemoveRows(QModelIndex(), row, row);
-        m_values.remove(qsizetype(row) * m_dataCount, m_dataCount);
+        m_cells.removeRow(row);
         --m_rowCount;
         m_current = m_rowCount == 0 ? -1 : qMin(row, m_rowCount - 1);
         endRemoveRows();
@@ -218,7 +218,7 @@ bool RecordSet::post()
         writeUpdate(row, values);
     // Stored only after the database took it: an error above leaves the edit pending.
     for (int c = 0; c < m_dataCount; ++c)
-        m_values[qsizetype(row) * m_dataCount + c] = values[c];
+        m_cells.set(row, c, values[c]);
     const bool keyMayChange = m_state == State::Insert || m_modified;
     m_pending.clear();
     setState(State::Browse);
@@ -247,7 +247,7 @@ void RecordSet::remove()
     m_state = State::Browse;
     m_pending.clear();
     beginRemoveRows(QModelIndex(), row, row);
-    m_values.remove(qsizetype(row) * m_dataCount, m_dataCount);
+    m_cells.removeRow(row);
     --m_rowCount;
     m_current = m_rowCount == 0 ? -1 : qMin(row, m_rowCount - 1);
     endRemoveRows();

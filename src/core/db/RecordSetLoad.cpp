@@ -69,63 +69,106 @@ void bindAll(QSqlQuery &q, const QString &sql, const QVariantMap &params)
 
 using ColumnTypes = std::function<void(const QStringList &names, QList<ColType> *types, QList<bool> *typed)>;
 
-// Equal short texts of one column share one buffer: codes, names from pick lists, stamps and
-// dates as text repeat on many rows, and a list of a hundred thousand customers otherwise holds
-// each copy on its own. A column whose texts hardly repeat soon stops being looked at.
-class TextPool
+// One column gathered while rows are read. Values that repeat (codes, names from pick lists,
+// days, stamps, empty cells) are kept once with a number per row, and equal texts share one
+// buffer; a list of a hundred thousand customers otherwise holds every copy on its own. A
+// column whose values hardly repeat soon turns into a value per row.
+class ColumnBuilder
 {
 public:
-    QString take(const char *utf8, qsizetype bytes)
+    explicit ColumnBuilder(bool shared, qsizetype expectedRows)
     {
-        if (bytes == 0)
-            return emptyText();
-        if (m_off || bytes > MaxBytes)
-            return QString::fromUtf8(utf8, bytes);
-        auto it = m_byUtf8.find(std::string_view(utf8, size_t(bytes)));
-        if (it != m_byUtf8.end()) {
-            ++m_hits;
-            return it->second;
-        }
-        QString text = QString::fromUtf8(utf8, bytes);
-        if (keepAsking())
-            m_byUtf8.emplace(keep(utf8, bytes), text);
-        return text;
+        m_col.shared = shared;
+        if (shared)
+            m_col.codes.reserve(expectedRows);
+        else
+            m_col.values.reserve(expectedRows);
+        m_expected = expectedRows;
     }
-    // A text converted to the column's type (days, flags): the same text gives the same value.
-    QVariant convert(const char *utf8, qsizetype bytes, ColType type)
+
+    void addNull()
     {
-        if (type == ColType::Date) {
-            QDate day;
-            if (isoDay(utf8, bytes, &day))
-                return day.isValid() ? QVariant(day) : QVariant();
+        if (!m_col.shared) {
+            m_col.values.append(QVariant());
+        } else {
+            if (m_null < 0)
+                m_null = qint64(newValue(QVariant()));
+            m_col.codes.append(quint32(m_null));
         }
-        if (m_off || bytes > MaxBytes)
-            return SqlDialect::fromDb(QVariant(QString::fromUtf8(utf8, bytes)), type);
-        auto it = m_converted.find(std::string_view(utf8, size_t(bytes)));
-        if (it != m_converted.end()) {
-            ++m_hits;
-            return it->second;
-        }
-        QVariant v = SqlDialect::fromDb(QVariant(QString::fromUtf8(utf8, bytes)), type);
-        if (keepAsking())
-            m_converted.emplace(keep(utf8, bytes), v);
-        return v;
+        rowAdded();
     }
-    void share(QString &text)
+    // A value that is never looked for among the earlier ones.
+    void addValue(QVariant &&v)
     {
-        if (m_off || text.size() * 3 > MaxBytes || text.isEmpty())
+        if (m_col.shared)
+            m_col.codes.append(newValue(std::move(v)));
+        else
+            m_col.values.append(std::move(v));
+        rowAdded();
+    }
+    // A text as the column keeps it: the same text, or converted to the column's type.
+    void addText(const char *utf8, qsizetype bytes, ColType type, bool asText)
+    {
+        if (!m_col.shared || bytes > MaxBytes) {
+            addValue(textValue(utf8, bytes, type, asText));
             return;
-        auto it = m_byText.constFind(text);
-        if (it != m_byText.constEnd()) {
-            ++m_hits;
-            text = it.value();
-        } else if (keepAsking()) {
-            m_byText.insert(text, text);
         }
+        const auto it = m_byUtf8.find(std::string_view(utf8, size_t(bytes)));
+        if (it != m_byUtf8.end()) {
+            m_col.codes.append(it->second);
+            rowAdded();
+            return;
+        }
+        const quint32 code = newValue(textValue(utf8, bytes, type, asText));
+        m_keys.append(QByteArray(utf8, bytes));
+        m_byUtf8.emplace(std::string_view(m_keys.constLast().constData(), size_t(bytes)), code);
+        m_col.codes.append(code);
+        rowAdded();
+    }
+    void addInteger(qlonglong i, ColType type, bool asIs)
+    {
+        if (!m_col.shared) {
+            addValue(asIs ? QVariant(i) : SqlDialect::fromDb(QVariant(i), type));
+            return;
+        }
+        const auto it = m_byInteger.find(i);
+        if (it != m_byInteger.end()) {
+            m_col.codes.append(it->second);
+            rowAdded();
+            return;
+        }
+        const quint32 code = newValue(asIs ? QVariant(i) : SqlDialect::fromDb(QVariant(i), type));
+        m_byInteger.emplace(i, code);
+        m_col.codes.append(code);
+        rowAdded();
+    }
+
+    RecordSetCells::Column take()
+    {
+        if (m_col.shared && m_col.codes.capacity() - m_col.codes.size() > 4096)
+            m_col.codes.squeeze();
+        else if (!m_col.shared && m_col.values.capacity() - m_col.values.size() > 4096)
+            m_col.values.squeeze();
+        return std::move(m_col);
     }
 
 private:
     static constexpr qsizetype MaxBytes = 48;
+
+    static QVariant textValue(const char *utf8, qsizetype bytes, ColType type, bool asText)
+    {
+        if (asText)
+            return bytes == 0 ? QVariant(emptyText()) : QVariant(QString::fromUtf8(utf8, bytes));
+        QDate day;
+        if (type == ColType::Date && isoDay(utf8, bytes, &day))
+            return day.isValid() ? QVariant(day) : QVariant();
+        return SqlDialect::fromDb(QVariant(QString::fromUtf8(utf8, bytes)), type);
+    }
+    static const QString &emptyText()
+    {
+        static const QString empty = QStringLiteral("");
+        return empty;
+    }
     // The plain "yyyy-MM-dd" start of a stored day, read as the ISO date conversion would.
     static bool isoDay(const char *p, qsizetype bytes, QDate *day)
     {
@@ -143,79 +186,88 @@ private:
                      digits[6] * 10 + digits[7]);
         return true;
     }
-    static const QString &emptyText()
+
+    quint32 newValue(QVariant &&v)
     {
-        static const QString empty = QStringLiteral("");
-        return empty;
+        m_col.values.append(std::move(v));
+        return quint32(m_col.values.size() - 1);
     }
-    // Called on a miss: whether the new text is worth remembering.
-    bool keepAsking()
+    // At a few row counts: a column whose values are still mostly new keeps a value per row. The
+    // bar falls as rows grow, so that a column of a few thousand codes is not judged too early.
+    void rowAdded()
     {
-        const qsizetype seen = qsizetype(m_byUtf8.size() + m_byText.size() + m_converted.size());
-        if (seen >= 16384 || (seen >= 256 && m_hits < seen)) {
-            m_off = true;
-            m_byUtf8.clear();
-            m_byText.clear();
-            m_converted.clear();
-            m_keys.clear();
-            return false;
-        }
-        return true;
+        ++m_rows;
+        if (!m_col.shared || (m_rows & (m_rows - 1)) != 0 || m_rows < 1024)
+            return;
+        const qsizetype distinct = m_col.values.size();
+        const double bar = m_rows <= 1024 ? 0.95 : m_rows <= 4096 ? 0.8 : m_rows <= 16384 ? 0.5 : 0.33;
+        if (distinct > m_rows * bar || distinct >= (1 << 20))
+            makePlain();
     }
-    // The engine's buffer lasts one row; a remembered key needs a copy that stays put.
-    std::string_view keep(const char *utf8, qsizetype bytes)
+    void makePlain()
     {
-        m_keys.append(QByteArray(utf8, bytes));
-        return std::string_view(m_keys.constLast().constData(), size_t(bytes));
+        QList<QVariant> values;
+        values.reserve(qMax(m_expected, m_rows));
+        for (quint32 code : std::as_const(m_col.codes))
+            values.append(m_col.values.at(code));
+        m_col.values = std::move(values);
+        m_col.codes = {};
+        m_col.shared = false;
+        m_byUtf8 = {};
+        m_byInteger = {};
+        m_keys = {};
     }
+
+    RecordSetCells::Column m_col;
+    qsizetype m_expected = 0;
+    qsizetype m_rows = 0;
+    qint64 m_null = -1;
     // Keys are hashed by the standard library: the Qt string hash costs several times more here.
-    std::unordered_map<std::string_view, QString> m_byUtf8;
-    QHash<QString, QString> m_byText;
-    std::unordered_map<std::string_view, QVariant> m_converted;
-    QList<QByteArray> m_keys;
-    qsizetype m_hits = 0;
-    bool m_off = false;
+    std::unordered_map<std::string_view, quint32> m_byUtf8;
+    std::unordered_map<qlonglong, quint32> m_byInteger;
+    QList<QByteArray> m_keys; // the engine's buffer lasts one row; remembered keys point here
 };
 
-// A value read from the engine, stored as the column's type holds it.
-inline void appendCell(QList<QVariant> &values, QVariant &&v, ColType type, bool known)
+// A value read through the Qt driver, as the column's type holds it.
+QVariant convertCell(QVariant &&v, ColType type, bool known)
 {
-    if (!known || v.isNull()) {
-        values.append(v.isNull() ? QVariant() : std::move(v));
-        return;
-    }
+    if (!known || v.isNull())
+        return v.isNull() ? QVariant() : std::move(v);
     const int id = v.metaType().id();
     switch (type) {
     case ColType::Text:
     case ColType::Memo:
-        if (id == QMetaType::QString) {
-            values.append(std::move(v));
-            return;
-        }
+        if (id == QMetaType::QString)
+            return std::move(v);
         break;
     case ColType::Integer:
     case ColType::AutoNumber:
-        if (id == QMetaType::LongLong) {
-            values.append(std::move(v));
-            return;
-        }
+        if (id == QMetaType::LongLong)
+            return std::move(v);
         break;
     case ColType::Number:
     case ColType::Money:
-        if (id == QMetaType::Double) {
-            values.append(std::move(v));
-            return;
-        }
+        if (id == QMetaType::Double)
+            return std::move(v);
         break;
     default:
         break;
     }
-    values.append(SqlDialect::fromDb(v, type));
+    return SqlDialect::fromDb(v, type);
+}
+
+RecordSetCells finish(std::vector<ColumnBuilder> &columns, int rows)
+{
+    std::vector<RecordSetCells::Column> done;
+    done.reserve(columns.size());
+    for (ColumnBuilder &c : columns)
+        done.push_back(c.take());
+    return RecordSetCells(std::move(done), rows);
 }
 
 // Any engine, through the Qt driver.
 void readQuery(const QString &sql, const QVariantMap &params, qsizetype expected, const ColumnTypes &columnTypes,
-               QStringList *names, QList<QVariant> *values, int *rows)
+               QStringList *names, RecordSetCells *cells)
 {
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
@@ -231,18 +283,17 @@ void readQuery(const QString &sql, const QVariantMap &params, qsizetype expected
     QList<bool> typed;
     columnTypes(*names, &types, &typed);
     const int n = int(names->size());
-    std::vector<TextPool> pools(size_t(qMax(n, 0)));
-    values->reserve(qsizetype(n) * expected);
+    std::vector<ColumnBuilder> columns;
+    columns.reserve(size_t(n));
+    for (int c = 0; c < n; ++c)
+        columns.emplace_back(false, expected);
+    int rows = 0;
     while (q.next()) {
-        for (int c = 0; c < n; ++c) {
-            QVariant v = q.value(c);
-            // data() would make a NULL variant an empty text.
-            if (!v.isNull() && v.metaType().id() == QMetaType::QString)
-                pools[size_t(c)].share(*static_cast<QString *>(v.data()));
-            appendCell(*values, std::move(v), types[c], typed[c]);
-        }
-        ++*rows;
+        for (int c = 0; c < n; ++c)
+            columns[size_t(c)].addValue(convertCell(q.value(c), types[c], typed[c]));
+        ++rows;
     }
+    *cells = finish(columns, rows);
 }
 
 // A value bound to an SQLite statement the way the Qt driver binds it.
@@ -284,7 +335,7 @@ int bindSqlite(sqlite3_stmt *st, int at, const QVariant &value)
 // for a list of a hundred thousand rows that was most of the time spent. Same values, same
 // column names, same errors as a DbError. false when the connection is not SQLite.
 bool readSqlite(const QString &sql, const QVariantMap &params, qsizetype expected, const ColumnTypes &columnTypes,
-                QStringList *names, QList<QVariant> *values, int *rows)
+                QStringList *names, RecordSetCells *cells)
 {
     if (Database::dialect().isPostgres())
         return false;
@@ -333,54 +384,47 @@ bool readSqlite(const QString &sql, const QVariantMap &params, qsizetype expecte
     QList<ColType> types;
     QList<bool> typed;
     columnTypes(*names, &types, &typed);
-    std::vector<TextPool> pools(static_cast<size_t>(n));
-    values->reserve(qsizetype(n) * expected);
+    std::vector<ColumnBuilder> columns;
+    columns.reserve(size_t(n));
+    for (int c = 0; c < n; ++c)
+        columns.emplace_back(true, expected);
+    int rows = 0;
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         for (int c = 0; c < n; ++c) {
             const ColType type = types[c];
             const bool known = typed[c];
+            ColumnBuilder &column = columns[size_t(c)];
             switch (sqlite3_column_type(st.get(), c)) {
             case SQLITE_NULL:
-                values->append(QVariant());
+                column.addNull();
                 break;
-            case SQLITE_INTEGER: {
-                const qlonglong i = sqlite3_column_int64(st.get(), c);
-                if (!known || type == ColType::Integer || type == ColType::AutoNumber)
-                    values->append(QVariant(i));
-                else
-                    appendCell(*values, QVariant(i), type, known);
+            case SQLITE_INTEGER:
+                column.addInteger(sqlite3_column_int64(st.get(), c), type,
+                                  !known || type == ColType::Integer || type == ColType::AutoNumber);
                 break;
-            }
-            case SQLITE_FLOAT: {
-                const double f = sqlite3_column_double(st.get(), c);
-                if (!known || type == ColType::Number || type == ColType::Money)
-                    values->append(QVariant(f));
-                else
-                    appendCell(*values, QVariant(f), type, known);
+            case SQLITE_FLOAT:
+                column.addValue(convertCell(QVariant(sqlite3_column_double(st.get(), c)), type, known));
                 break;
-            }
             case SQLITE_BLOB: {
                 const void *b = sqlite3_column_blob(st.get(), c);
                 const int bytes = sqlite3_column_bytes(st.get(), c);
-                appendCell(*values, QVariant(QByteArray(static_cast<const char *>(b), bytes)), type, known);
+                column.addValue(convertCell(QVariant(QByteArray(static_cast<const char *>(b), bytes)), type, known));
                 break;
             }
             default: {
                 const char *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(st.get(), c));
                 const int bytes = sqlite3_column_bytes(st.get(), c);
-                if (!known || type == ColType::Text || type == ColType::Memo)
-                    values->append(QVariant(pools[size_t(c)].take(utf8, bytes)));
-                else
-                    values->append(pools[size_t(c)].convert(utf8, bytes, type));
+                column.addText(utf8, bytes, type, !known || type == ColType::Text || type == ColType::Memo);
                 break;
             }
             }
         }
-        ++*rows;
+        ++rows;
     }
     if (rc != SQLITE_DONE)
         fail();
+    *cells = finish(columns, rows);
     return true;
 }
 
@@ -503,8 +547,7 @@ void RecordSet::load(bool keepPosition)
     QVariant masterKey;
     const bool masterEmpty = m_master && (masterKey = masterValue()).isNull();
 
-    QList<QVariant> values;
-    int rows = 0;
+    RecordSetCells cells;
     QStringList names;
     if (!masterEmpty) {
         QVariantMap params;
@@ -520,11 +563,8 @@ void RecordSet::load(bool keepPosition)
                 typed->append(known);
             }
         };
-        if (!readSqlite(sql, params, expected, columnTypes, &names, &values, &rows))
-            readQuery(sql, params, expected, columnTypes, &names, &values, &rows);
-        // Growth leaves up to half the list unused; a large set gives that back.
-        if (values.capacity() - values.size() > 4096)
-            values.squeeze();
+        if (!readSqlite(sql, params, expected, columnTypes, &names, &cells))
+            readQuery(sql, params, expected, columnTypes, &names, &cells);
     } else if (!m_select.isEmpty() && !m_columns.isEmpty()) {
         for (int i = 0; i < m_dataCount; ++i)
             names << m_columns[i].name;
@@ -535,7 +575,10 @@ void RecordSet::load(bool keepPosition)
         rebuildColumns(names);
     else if (m_table && m_select.isEmpty())
         setColumnsFromTable();
-    m_values = std::move(values);
+    if (cells.columnCount() != m_dataCount)
+        cells.reset(m_dataCount); // no rows read: the columns rows may be added to
+    const int rows = cells.rowCount();
+    m_cells = std::move(cells);
     m_rowCount = rows;
     m_active = true;
     m_followed = masterKey;
