@@ -6,6 +6,7 @@
 #include "session/ServerFile.h"
 #include "session/Session.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -154,6 +155,7 @@ int runInit(QStringList args)
         return Exit::Failed;
     if (!makeFolders())
         return Exit::Failed;
+    AppPaths::copyShippedFiles(QCoreApplication::applicationDirPath());
 
     const QString defaultFile = AppPaths::defaultDatabaseFile();
     const QString location = serverGiven ? server : defaultFile;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -21,6 +22,7 @@ private slots:
     void initCreatesProgramFolder();
     void initTakesFirstLineOfPasswordFile();
     void initWithoutPasswordLeavesItUnset();
+    void initLaysOutShippedFilesKeepingOwnOnes();
     void initNeedsAPasswordSource();
     void existingDatabaseNeedsForce();
     void homeFromEnvironment();
@@ -143,6 +145,29 @@ void TestCli::initWithoutPasswordLeavesItUnset()
     QVERIFY2(!stored.startsWith(QLatin1Char('<')), qPrintable(stored));
     QVERIFY(!PasswordHash::isSet(stored));
     QVERIFY(!PasswordHash::verify(QString(), stored));
+}
+
+void TestCli::initLaysOutShippedFilesKeepingOwnOnes()
+{
+    // A separate program folder gets the templates and help beside the program, but a template
+    // the installation has adapted stays as it is.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Data/Report")));
+    const QString own = dir.filePath(QStringLiteral("Data/Report/frCustomers.frf"));
+    {
+        QFile f(own);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("own layout\n");
+    }
+    const Result r = run({QStringLiteral("--home"), dir.path(), QStringLiteral("init"), QStringLiteral("--no-admin-password")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString shipped = QFileInfo(m_cli).absolutePath();
+    QVERIFY(QFileInfo::exists(shipped + QStringLiteral("/Data/Report/frPlan.frf")));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("Data/Report/frPlan.frf"))));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("help/index.html"))));
+    QFile f(own);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("own layout\n"));
 }
 
 void TestCli::initNeedsAPasswordSource()

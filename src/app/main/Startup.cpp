@@ -27,7 +27,11 @@ QString resolveAppDir(QStringList arguments)
     return Session::appDir();
 }
 
-void prepareFolders() { AppPaths::createStartupFolders(); }
+void prepareFolders()
+{
+    AppPaths::createStartupFolders();
+    AppPaths::copyShippedFiles(QCoreApplication::applicationDirPath());
+}
 
 bool openDatabase(QString *error)
 {

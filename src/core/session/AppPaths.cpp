@@ -2,6 +2,8 @@
 #include "Session.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 namespace AppPaths {
@@ -53,6 +55,26 @@ void createStartupFolders()
     createOneLevel(plansDir());
     createOneLevel(backupDir());
     createOneLevel(logDir());
+}
+
+void copyShippedFiles(const QString &programDir)
+{
+    const QDir from(programDir);
+    const QDir to(Session::appDir());
+    // A program folder that does not exist gets nothing, as with the start-up folders.
+    if (!from.exists() || !to.exists() || QFileInfo(from.absolutePath()).canonicalFilePath() == QFileInfo(to.absolutePath()).canonicalFilePath())
+        return;
+    for (const QString &sub : {QStringLiteral("Data/Report"), QStringLiteral("help")}) {
+        QDirIterator it(from.filePath(sub), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            const QString target = to.filePath(from.relativeFilePath(source));
+            if (QFileInfo::exists(target))
+                continue;
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::copy(source, target);
+        }
+    }
 }
 
 } // namespace AppPaths

@@ -23,4 +23,9 @@ bool createOneLevel(const QString &dir);
 // Start-up folders in their order: Files, Files/Plans, Backup, Log.
 void createStartupFolders();
 
+// Files shipped with the program (report templates, help) live beside the executable. A program
+// folder chosen with --home gets a copy of those it lacks, so that its templates can be adapted
+// without touching other installations; files already there are never replaced.
+void copyShippedFiles(const QString &programDir);
+
 } // namespace AppPaths
