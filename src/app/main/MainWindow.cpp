@@ -338,6 +338,8 @@ void TfrmMain::execute(const Command &c)
         }
         if (c.effect)
             c.effect(*this);
+        else if (!c.navPage.isEmpty())
+            setNavigationPage(c.navPage); // its window comes later; the column still follows
     });
 }
 
