@@ -181,6 +181,7 @@ private:
     ColType typeFor(const QString &name, bool *known) const;
     QString canonicalName(const QString &name) const;
     QVariant lookupValue(int row, const Lookup &lookup) const;
+    const RecordSet *setWithColumns(const QStringList &names) const;
 
     // RecordSetWrite.cpp
     void writeInsert(QList<QVariant> &values);

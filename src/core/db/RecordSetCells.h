@@ -19,6 +19,7 @@ public:
     explicit RecordSetCells(std::vector<Column> columns, int rows) : m_columns(std::move(columns)), m_rows(rows) {}
 
     int columnCount() const { return int(m_columns.size()); }
+    const Column &column(int c) const { return m_columns[size_t(c)]; }
     int rowCount() const { return m_rows; }
 
     QVariant at(int row, int column) const

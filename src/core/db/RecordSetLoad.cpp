@@ -6,6 +6,9 @@
 #include "LookupCache.h"
 
 #include <QDate>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -67,7 +70,9 @@ void bindAll(QSqlQuery &q, const QString &sql, const QVariantMap &params)
     }
 }
 
-using ColumnTypes = std::function<void(const QStringList &names, QList<ColType> *types, QList<bool> *typed)>;
+// Types of the result's columns, and rows of the same columns already in memory (see ColumnBuilder).
+using ColumnTypes = std::function<void(const QStringList &names, QList<ColType> *types, QList<bool> *typed,
+                                       RecordSetCells *earlier)>;
 
 // One column gathered while rows are read. Values that repeat (codes, names from pick lists,
 // days, stamps, empty cells) are kept once with a number per row, and equal texts share one
@@ -86,10 +91,21 @@ public:
         m_expected = expectedRows;
     }
 
+    // Rows of the same columns held by another set (or by this set before its reload). A value
+    // equal to the one in the same place there is taken from there, so that the two sets share
+    // the text, and a column equal all through is shared whole. Values are always read and
+    // compared, never assumed.
+    void setEarlier(RecordSetCells::Column earlier, int rows)
+    {
+        m_earlier = std::move(earlier);
+        m_earlierRows = rows;
+        m_same = rows > 0;
+    }
+
     void addNull()
     {
         if (!m_col.shared) {
-            m_col.values.append(QVariant());
+            appendPlain(QVariant());
         } else {
             if (m_null < 0)
                 m_null = qint64(newValue(QVariant()));
@@ -103,13 +119,21 @@ public:
         if (m_col.shared)
             m_col.codes.append(newValue(std::move(v)));
         else
-            m_col.values.append(std::move(v));
+            appendPlain(std::move(v));
         rowAdded();
     }
     // A text as the column keeps it: the same text, or converted to the column's type.
     void addText(const char *utf8, qsizetype bytes, ColType type, bool asText)
     {
         if (!m_col.shared || bytes > MaxBytes) {
+            if (!m_col.shared && asText && bytes > 0 && m_earlierRows > m_rows) {
+                QVariant there = earlierAt(m_rows);
+                if (sameText(there, utf8, bytes)) {
+                    m_col.values.append(std::move(there));
+                    rowAdded();
+                    return;
+                }
+            }
             addValue(textValue(utf8, bytes, type, asText));
             return;
         }
@@ -145,6 +169,8 @@ public:
 
     RecordSetCells::Column take()
     {
+        if (!m_col.shared && m_same && m_rows == m_earlierRows && !m_earlier.shared)
+            return std::move(m_earlier);
         if (m_col.shared && m_col.codes.capacity() - m_col.codes.size() > 4096)
             m_col.codes.squeeze();
         else if (!m_col.shared && m_col.values.capacity() - m_col.values.size() > 4096)
@@ -187,6 +213,41 @@ private:
         return true;
     }
 
+    QVariant earlierAt(qsizetype row) const
+    {
+        return m_earlier.shared ? m_earlier.values.at(m_earlier.codes.at(row)) : m_earlier.values.at(row);
+    }
+    static bool sameText(const QVariant &there, const char *utf8, qsizetype bytes)
+    {
+        if (there.metaType().id() != QMetaType::QString)
+            return false;
+        const QString &text = *static_cast<const QString *>(there.constData());
+        if (text.size() > bytes || text.size() * 3 < bytes)
+            return false;
+        QStringDecoder decode(QStringConverter::Utf8,
+                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QVarLengthArray<QChar, 128> buffer(decode.requiredSpace(bytes));
+        const QChar *end = decode.appendToBuffer(buffer.data(), QByteArrayView(utf8, bytes));
+        return QStringView(buffer.constData(), end - buffer.constData()) == text;
+    }
+    // A value for the next row of a column kept per row.
+    void appendPlain(QVariant &&v)
+    {
+        if (m_earlierRows > m_rows) {
+            QVariant there = earlierAt(m_rows);
+            if (there.metaType() == v.metaType() && there.isNull() == v.isNull() && there == v) {
+                m_col.values.append(std::move(there));
+                return;
+            }
+        }
+        m_same = false;
+        ++m_misses;
+        // Rows in another order: comparing costs more than it brings.
+        if (m_misses > 256 && m_misses * 2 > m_rows)
+            m_earlierRows = 0;
+        m_col.values.append(std::move(v));
+    }
+
     quint32 newValue(QVariant &&v)
     {
         m_col.values.append(std::move(v));
@@ -206,19 +267,25 @@ private:
     }
     void makePlain()
     {
-        QList<QVariant> values;
-        values.reserve(qMax(m_expected, m_rows));
-        for (quint32 code : std::as_const(m_col.codes))
-            values.append(m_col.values.at(code));
-        m_col.values = std::move(values);
+        const QList<QVariant> distinct = std::move(m_col.values);
+        const QList<quint32> codes = std::move(m_col.codes);
+        m_col.values = {};
         m_col.codes = {};
         m_col.shared = false;
+        m_col.values.reserve(qMax(m_expected, m_rows));
+        const qsizetype rows = m_rows;
+        for (m_rows = 0; m_rows < rows; ++m_rows)
+            appendPlain(QVariant(distinct.at(codes.at(m_rows))));
         m_byUtf8 = {};
         m_byInteger = {};
         m_keys = {};
     }
 
     RecordSetCells::Column m_col;
+    RecordSetCells::Column m_earlier;
+    qsizetype m_earlierRows = 0;
+    bool m_same = false;
+    qsizetype m_misses = 0;
     qsizetype m_expected = 0;
     qsizetype m_rows = 0;
     qint64 m_null = -1;
@@ -281,12 +348,16 @@ void readQuery(const QString &sql, const QVariantMap &params, qsizetype expected
         names->append(rec.fieldName(i));
     QList<ColType> types;
     QList<bool> typed;
-    columnTypes(*names, &types, &typed);
+    RecordSetCells earlier;
+    columnTypes(*names, &types, &typed, &earlier);
     const int n = int(names->size());
     std::vector<ColumnBuilder> columns;
     columns.reserve(size_t(n));
-    for (int c = 0; c < n; ++c)
+    for (int c = 0; c < n; ++c) {
         columns.emplace_back(false, expected);
+        if (earlier.columnCount() == n)
+            columns.back().setEarlier(earlier.column(c), earlier.rowCount());
+    }
     int rows = 0;
     while (q.next()) {
         for (int c = 0; c < n; ++c)
@@ -383,11 +454,15 @@ bool readSqlite(const QString &sql, const QVariantMap &params, qsizetype expecte
         names->append(QString::fromUtf8(sqlite3_column_name(st.get(), c)).remove(QLatin1Char('"')));
     QList<ColType> types;
     QList<bool> typed;
-    columnTypes(*names, &types, &typed);
+    RecordSetCells earlier;
+    columnTypes(*names, &types, &typed, &earlier);
     std::vector<ColumnBuilder> columns;
     columns.reserve(size_t(n));
-    for (int c = 0; c < n; ++c)
+    for (int c = 0; c < n; ++c) {
         columns.emplace_back(true, expected);
+        if (earlier.columnCount() == n)
+            columns.back().setEarlier(earlier.column(c), earlier.rowCount());
+    }
     int rows = 0;
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
@@ -429,6 +504,33 @@ bool readSqlite(const QString &sql, const QVariantMap &params, qsizetype expecte
 }
 
 } // namespace
+
+// Sets that have loaded rows, for setWithColumns().
+static QList<QPointer<RecordSet>> &loadedSets()
+{
+    static QList<QPointer<RecordSet>> sets;
+    return sets;
+}
+
+// A set whose rows in memory have these columns: this one (a reload), else another.
+const RecordSet *RecordSet::setWithColumns(const QStringList &names) const
+{
+    const auto matches = [&names](const RecordSet *rs) {
+        if (!rs || !rs->m_active || rs->m_rowCount == 0 || rs->m_dataCount != names.size()
+            || rs->m_cells.columnCount() != names.size())
+            return false;
+        for (int i = 0; i < names.size(); ++i)
+            if (rs->m_columns[i].name.compare(names[i], Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
+    };
+    if (matches(this))
+        return this;
+    for (const QPointer<RecordSet> &rs : std::as_const(loadedSets()))
+        if (rs != this && matches(rs.data()))
+            return rs.data();
+    return nullptr;
+}
 
 QString RecordSet::canonicalName(const QString &name) const
 {
@@ -556,12 +658,17 @@ void RecordSet::load(bool keepPosition)
             params.insert(MasterParam, masterKey);
         // A reload usually brings back about as many rows as before.
         const qsizetype expected = qMax<qsizetype>(m_rowCount, 64);
-        const auto columnTypes = [this](const QStringList &columns, QList<ColType> *types, QList<bool> *typed) {
+        const auto columnTypes = [this](const QStringList &columns, QList<ColType> *types, QList<bool> *typed,
+                                        RecordSetCells *earlier) {
+            QStringList canonical;
             for (const QString &n : columns) {
                 bool known = false;
-                types->append(typeFor(canonicalName(n), &known));
+                canonical << canonicalName(n);
+                types->append(typeFor(canonical.constLast(), &known));
                 typed->append(known);
             }
+            if (const RecordSet *same = setWithColumns(canonical))
+                *earlier = same->m_cells;
         };
         if (!readSqlite(sql, params, expected, columnTypes, &names, &cells))
             readQuery(sql, params, expected, columnTypes, &names, &cells);
@@ -569,6 +676,11 @@ void RecordSet::load(bool keepPosition)
         for (int i = 0; i < m_dataCount; ++i)
             names << m_columns[i].name;
     }
+
+    QList<QPointer<RecordSet>> &sets = loadedSets();
+    sets.removeAll(QPointer<RecordSet>());
+    if (!sets.contains(this))
+        sets.append(this);
 
     beginResetModel();
     if (!names.isEmpty())
