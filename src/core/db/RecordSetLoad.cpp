@@ -332,10 +332,44 @@ RecordSetCells finish(std::vector<ColumnBuilder> &columns, int rows)
     return RecordSetCells(std::move(done), rows);
 }
 
+// Whether more than one statement is given: text after a ';' outside quotes and comments. The
+// server engine would run them all where the embedded one refuses.
+bool hasSecondStatement(const QString &sql)
+{
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = sql.at(i);
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            const qsizetype close = sql.indexOf(ch, i + 1);
+            if (close < 0)
+                return false;
+            i = close;
+        } else if (ch == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            if (end < 0)
+                return false;
+            i = end;
+        } else if (ch == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return false;
+            i = end + 1;
+        } else if (ch == QLatin1Char(';')) {
+            for (qsizetype k = i + 1; k < n; ++k)
+                if (!sql.at(k).isSpace() && sql.at(k) != QLatin1Char(';'))
+                    return true;
+            return false;
+        }
+    }
+    return false;
+}
+
 // Any engine, through the Qt driver.
 void readQuery(const QString &sql, const QVariantMap &params, qsizetype expected, const ColumnTypes &columnTypes,
                QStringList *names, RecordSetCells *cells)
 {
+    if (hasSecondStatement(sql))
+        throw DbError(QStringLiteral("Unable to execute multiple statements at a time"));
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
