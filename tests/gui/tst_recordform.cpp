@@ -50,8 +50,8 @@ struct Fixture {
         rs->open();
         form = new RecordForm(rs, &window);
         auto *layout = new QVBoxLayout(&window);
-        auto add = [&](const QString &column, const QString &label, const InputSpec &spec) {
-            FormInput *in = form->add(column, label, spec);
+        auto add = [&](const QString &column, const QString &label, const InputSpec &inputSpec) {
+            FormInput *in = form->add(column, label, inputSpec);
             layout->addWidget(form->label(column));
             layout->addWidget(in->widget());
         };

@@ -78,11 +78,11 @@ Qt::Alignment horizontal(const QString &t, bool *known)
     return Qt::AlignLeft;
 }
 
-ReportStyle style(const QString &spec)
+ReportStyle style(const QString &styleText)
 {
     ReportStyle s;
     Qt::Alignment h = Qt::AlignLeft, v = Qt::AlignVCenter;
-    for (const QString &raw : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &raw : styleText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString t = raw.toLower();
         bool known = false;
         const Qt::Alignment a = horizontal(t, &known);

@@ -164,11 +164,11 @@ void sortCodes(QStringList &codes)
 class ComboInput : public FormInput
 {
 public:
-    ComboInput(const InputSpec &spec, QComboBox *combo) : FormInput(spec.kind, combo, combo), m_combo(combo), m_spec(spec)
+    ComboInput(const InputSpec &inputSpec, QComboBox *combo) : FormInput(inputSpec.kind, combo, combo), m_combo(combo), m_spec(inputSpec)
     {
         combo->setEditable(false);
         fill();
-        if (spec.kind == Kind::Lookup) {
+        if (inputSpec.kind == Kind::Lookup) {
             QObject::connect(&LookupCache::instance(), &LookupCache::invalidated, this, [this](const QString &table) {
                 if (table.isEmpty() || table.compare(m_spec.lookupTable, Qt::CaseInsensitive) == 0)
                     fill();
@@ -290,15 +290,15 @@ private:
 
 namespace InputFactory {
 
-FormInput *create(const InputSpec &spec, QWidget *parent)
+FormInput *create(const InputSpec &inputSpec, QWidget *parent)
 {
     using Kind = FormInput::Kind;
-    switch (spec.kind) {
+    switch (inputSpec.kind) {
     case Kind::Text:
     case Kind::Time:
     case Kind::Number:
     case Kind::ReadOnly:
-        return new LineInput(spec.kind, new QLineEdit(parent));
+        return new LineInput(inputSpec.kind, new QLineEdit(parent));
     case Kind::Date: {
         auto *box = new QWidget(parent);
         auto *layout = new QHBoxLayout(box);
@@ -318,7 +318,7 @@ FormInput *create(const InputSpec &spec, QWidget *parent)
     }
     case Kind::Lookup:
     case Kind::PickList:
-        return new ComboInput(spec, new QComboBox(parent));
+        return new ComboInput(inputSpec, new QComboBox(parent));
     case Kind::Check:
         return new CheckInput(new QCheckBox(parent));
     case Kind::Memo:

@@ -85,6 +85,6 @@ struct InputSpec {
 };
 
 namespace InputFactory {
-// The input for a spec; its widgets are children of parent.
-FormInput *create(const InputSpec &spec, QWidget *parent);
+// The input an InputSpec describes; its widgets are children of parent.
+FormInput *create(const InputSpec &inputSpec, QWidget *parent);
 }

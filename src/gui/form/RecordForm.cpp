@@ -23,9 +23,9 @@ RecordForm::RecordForm(RecordSet *records, QWidget *owner)
 
 RecordForm::~RecordForm() = default;
 
-FormInput *RecordForm::add(const QString &column, const QString &labelText, const InputSpec &spec)
+FormInput *RecordForm::add(const QString &column, const QString &labelText, const InputSpec &inputSpec)
 {
-    FormInput *in = InputFactory::create(spec, m_owner);
+    FormInput *in = InputFactory::create(inputSpec, m_owner);
     auto *label = new QLabel(labelText, m_owner);
     labelInput(label, in->focusTarget());
     const QString key = column.toLower();

@@ -33,7 +33,7 @@ public:
 
     // A labelled input for column, created under the owner; the label becomes its buddy and
     // its accessible name. Declaration order is the Enter order.
-    FormInput *add(const QString &column, const QString &labelText, const InputSpec &spec);
+    FormInput *add(const QString &column, const QString &labelText, const InputSpec &inputSpec);
     FormInput *input(const QString &column) const;
     QLabel *label(const QString &column) const;
     QStringList columns() const { return m_order; }
