@@ -22,11 +22,12 @@ public:
     const Column &column(int c) const { return m_columns[size_t(c)]; }
     int rowCount() const { return m_rows; }
 
-    QVariant at(int row, int column) const
+    const QVariant &ref(int row, int column) const
     {
         const Column &c = m_columns[size_t(column)];
         return c.shared ? c.values.at(c.codes.at(row)) : c.values.at(row);
     }
+    QVariant at(int row, int column) const { return ref(row, column); }
     void set(int row, int column, const QVariant &value)
     {
         Column &c = m_columns[size_t(column)];

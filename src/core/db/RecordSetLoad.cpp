@@ -752,7 +752,16 @@ QVariant RecordSet::lookupValue(int row, const Lookup &l) const
 {
     if (l.keyIndex < 0)
         return QVariant();
-    const QVariant code = value(row, l.keyIndex);
+    // A row being edited holds texts of its own, possibly short-lived; a stored code is read in
+    // place (a list shows a name for every row, and every copy of a value costs).
+    const bool editing = row == m_current && m_state != State::Browse;
+    QVariant copy;
+    const QVariant *stored = &copy;
+    if (!editing && l.keyIndex < m_dataCount)
+        stored = &m_cells.ref(row, l.keyIndex);
+    else
+        copy = value(row, l.keyIndex);
+    const QVariant &code = *stored;
     if (code.isNull())
         return QVariant();
     LookupCache &cache = LookupCache::instance();
@@ -766,8 +775,7 @@ QVariant RecordSet::lookupValue(int row, const Lookup &l) const
             return QVariant();
         }
     }
-    // A row being edited holds texts of its own, possibly short-lived.
-    if (code.metaType().id() != QMetaType::QString || (row == m_current && m_state != State::Browse))
+    if (code.metaType().id() != QMetaType::QString || editing)
         return l.map->value(code.toString());
     const QString &text = *static_cast<const QString *>(code.constData());
     const auto known = l.byText.find(text.constData());
