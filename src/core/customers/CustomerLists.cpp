@@ -59,8 +59,9 @@ RecordSet *prepareCustomerList()
         dm().set(QString::fromLatin1(name));
     for (const char *name : kDetails)
         dm().set(QString::fromLatin1(name))->refresh();
-    for (const char *name : {"qryCustomers1", "tblCustomers2", "tblOperates2"})
-        dm().set(QString::fromLatin1(name));
+    // The picker's customers, the operation editor's table and the second customer view are
+    // opened by their first user (the data module loads a set on first use), not here: the
+    // list must not wait for every operation of the database.
     return customers;
 }
 
