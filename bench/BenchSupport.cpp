@@ -27,6 +27,8 @@ Options parseOptions(int argc, char **argv, int defaultRepeat)
             o.customers = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--repeat") == 0)
             o.repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--only") == 0)
+            o.only = QString::fromLocal8Bit(argv[i + 1]);
     }
     return o;
 }
@@ -78,14 +80,16 @@ bool createDatabase(const char *program, const QString &appDir)
     return true;
 }
 
-void compare(const QList<Case> &cases, int repeat, int nameWidth,
+void compare(const QList<Case> &cases, const Options &options, int nameWidth,
              const std::function<double(const QString &statement)> &theirs)
 {
     std::printf("%-*s %8s %10s %10s %7s\n", nameWidth, "case", "rows", "ours ms", "sqlite3 ms", "ratio");
     for (const Case &c : cases) {
+        if (!QString::fromUtf8(c.name).contains(options.only))
+            continue;
         std::vector<double> ourTimes, theirTimes;
         qint64 rows = 0;
-        for (int i = 0; i < repeat; ++i) {
+        for (int i = 0; i < options.repeat; ++i) {
             ourTimes.push_back(timeMs([&] { rows = c.ours(); }));
             const double ms = theirs(c.statement);
             if (ms < 0)

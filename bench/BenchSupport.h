@@ -16,8 +16,9 @@ extern volatile qint64 sink;
 struct Options {
     int customers = 100000;
     int repeat = 5;
+    QString only; // runs only the cases whose name holds this text
 };
-// "--customers N" and "--repeat R", each at least 1.
+// "--customers N" and "--repeat R", each at least 1; "--only TEXT" for profiling one case.
 Options parseOptions(int argc, char **argv, int defaultRepeat);
 
 double median(std::vector<double> v);
@@ -40,7 +41,7 @@ struct Case {
 };
 // Runs every case repeat times, ours and then theirs (its milliseconds; negative when it
 // failed, which throws DbError), and prints a row of medians and their ratio per case.
-void compare(const QList<Case> &cases, int repeat, int nameWidth,
+void compare(const QList<Case> &cases, const Options &options, int nameWidth,
              const std::function<double(const QString &statement)> &theirs);
 
 } // namespace Bench

@@ -103,7 +103,7 @@ int main(int argc, char *argv[])
              },
              kNames + QStringLiteral(" ORDER BY l.LevelName, c.CNo")},
         };
-        compare(cases, options.repeat, 22, [&](const QString &statement) { return sqliteMs(sqlite3, file, statement); });
+        compare(cases, options, 22, [&](const QString &statement) { return sqliteMs(sqlite3, file, statement); });
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_customers: %s\n", qPrintable(e.message()));
         return 1;

@@ -213,7 +213,7 @@ int main(int argc, char *argv[])
             {"customer list with names", loadCustomerList, QString::fromUtf8(CustomerListJoined)},
             {"receivables (收款)", loadReceivables, QString::fromUtf8(Receivables)},
         };
-        compare(cases, options.repeat, 26, [&](const QString &statement) {
+        compare(cases, options, 26, [&](const QString &statement) {
             const ChildRun run = sqliteCli(sqlite3, file, statement);
             sqlitePeak = std::max(sqlitePeak, run.peakKb);
             return run.ms;

@@ -17,7 +17,9 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string_view>
-#include <unordered_map>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +71,85 @@ void bindAll(QSqlQuery &q, const QString &sql, const QVariantMap &params)
         q.bindValue(QLatin1Char(':') + name, v);
     }
 }
+
+// Codes of the distinct values of a column, by their bytes: open addressing over a power-of-two
+// table with the bytes kept end to end in one buffer. The node-based standard map spent most of
+// a filtered reload in its allocations, divisions and pointer chasing.
+class ByteCodes
+{
+public:
+    const quint32 *find(std::string_view key, quint64 hash) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            const Slot &s = m_slots[i];
+            if (s.codePlusOne == 0)
+                return nullptr;
+            if (s.hash == hash && s.length == key.size()
+                && std::memcmp(m_bytes.data() + s.offset, key.data(), key.size()) == 0) {
+                m_found = s.codePlusOne - 1;
+                return &m_found;
+            }
+        }
+    }
+    // A key that find() did not have.
+    void insert(std::string_view key, quint64 hash, quint32 code)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        size_t i = size_t(hash) & mask;
+        while (m_slots[i].codePlusOne != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = Slot{hash, quint32(m_bytes.size()), quint32(key.size()), code + 1};
+        m_bytes.append(key);
+        ++m_used;
+    }
+    static quint64 hashOf(std::string_view key)
+    {
+        quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(key.size());
+        size_t i = 0;
+        for (; i + 8 <= key.size(); i += 8) {
+            quint64 w;
+            std::memcpy(&w, key.data() + i, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        quint64 w = 0;
+        std::memcpy(&w, key.data() + i, key.size() - i);
+        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 29);
+    }
+
+private:
+    struct Slot {
+        quint64 hash = 0;
+        quint32 offset = 0;
+        quint32 length = 0;
+        quint32 codePlusOne = 0; // 0: empty
+    };
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &s : old) {
+            if (s.codePlusOne == 0)
+                continue;
+            size_t i = size_t(s.hash) & mask;
+            while (m_slots[i].codePlusOne != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::string m_bytes;
+    size_t m_used = 0;
+    mutable quint32 m_found = 0;
+};
 
 // Types of the result's columns, and rows of the same columns already in memory (see ColumnBuilder).
 using ColumnTypes = std::function<void(const QStringList &names, QList<ColType> *types, QList<bool> *typed,
@@ -137,15 +218,15 @@ public:
             addValue(textValue(utf8, bytes, type, asText));
             return;
         }
-        const auto it = m_byUtf8.find(std::string_view(utf8, size_t(bytes)));
-        if (it != m_byUtf8.end()) {
-            m_col.codes.append(it->second);
+        const std::string_view key(utf8, size_t(bytes));
+        const quint64 hash = ByteCodes::hashOf(key);
+        if (const quint32 *known = m_texts.find(key, hash)) {
+            m_col.codes.append(*known);
             rowAdded();
             return;
         }
         const quint32 code = newValue(textValue(utf8, bytes, type, asText));
-        m_keys.append(QByteArray(utf8, bytes));
-        m_byUtf8.emplace(std::string_view(m_keys.constLast().constData(), size_t(bytes)), code);
+        m_texts.insert(key, hash, code);
         m_col.codes.append(code);
         rowAdded();
     }
@@ -155,14 +236,15 @@ public:
             addValue(asIs ? QVariant(i) : SqlDialect::fromDb(QVariant(i), type));
             return;
         }
-        const auto it = m_byInteger.find(i);
-        if (it != m_byInteger.end()) {
-            m_col.codes.append(it->second);
+        const std::string_view key(reinterpret_cast<const char *>(&i), sizeof i);
+        const quint64 hash = ByteCodes::hashOf(key);
+        if (const quint32 *known = m_integers.find(key, hash)) {
+            m_col.codes.append(*known);
             rowAdded();
             return;
         }
         const quint32 code = newValue(asIs ? QVariant(i) : SqlDialect::fromDb(QVariant(i), type));
-        m_byInteger.emplace(i, code);
+        m_integers.insert(key, hash, code);
         m_col.codes.append(code);
         rowAdded();
     }
@@ -276,9 +358,8 @@ private:
         const qsizetype rows = m_rows;
         for (m_rows = 0; m_rows < rows; ++m_rows)
             appendPlain(QVariant(distinct.at(codes.at(m_rows))));
-        m_byUtf8 = {};
-        m_byInteger = {};
-        m_keys = {};
+        m_texts = {};
+        m_integers = {};
     }
 
     RecordSetCells::Column m_col;
@@ -289,10 +370,8 @@ private:
     qsizetype m_expected = 0;
     qsizetype m_rows = 0;
     qint64 m_null = -1;
-    // Keys are hashed by the standard library: the Qt string hash costs several times more here.
-    std::unordered_map<std::string_view, quint32> m_byUtf8;
-    std::unordered_map<qlonglong, quint32> m_byInteger;
-    QList<QByteArray> m_keys; // the engine's buffer lasts one row; remembered keys point here
+    ByteCodes m_texts;
+    ByteCodes m_integers; // an integer by its eight bytes
 };
 
 // A value read through the Qt driver, as the column's type holds it.
