@@ -17,19 +17,21 @@ QString code(int i)
     return QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0'));
 }
 
-// Customers 0..n-1: CountryID repeats over a few codes, CustName is unique, City is empty text
-// on every third row and NULL on every fifth, CreateDate repeats over a few days or is NULL.
+// Customers 0..n-1: CountryID repeats over a few codes, CustName is unique, Address repeats over
+// hundreds of texts (kept once each, found again among many), City is empty text on every third
+// row and NULL on every fifth, CreateDate repeats over a few days or is NULL.
 void addCustomers(int n)
 {
     TransactionGuard tx;
     for (int i = 0; i < n; ++i) {
         const QVariant city = i % 5 == 0 ? QVariant() : i % 3 == 0 ? QVariant(QString(QLatin1String(""))) : QVariant(QStringLiteral("城%1").arg(i % 7));
         const QVariant created = i % 11 == 0 ? QVariant() : QVariant(QDate(2024, 1, 1).addDays(i % 40));
-        Sql::exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, CountryID, City, CreateDate) "
-                                 "VALUES (:i, :n, :c, :city, :d)"),
+        Sql::exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, CountryID, City, CreateDate, Address) "
+                                 "VALUES (:i, :n, :c, :city, :d, :a)"),
                   {{QStringLiteral("i"), code(i)}, {QStringLiteral("n"), QStringLiteral("客户%1号").arg(i)},
                    {QStringLiteral("c"), QStringLiteral("C%1").arg(i % 4)}, {QStringLiteral("city"), city},
-                   {QStringLiteral("d"), Database::dialect().toDb(created, ColType::Date)}});
+                   {QStringLiteral("d"), Database::dialect().toDb(created, ColType::Date)},
+                   {QStringLiteral("a"), QStringLiteral("路%1号").arg(i % 600)}});
     }
     tx.commit();
 }
@@ -40,6 +42,7 @@ void checkRow(const RecordSet &rs, int row, int i)
     QCOMPARE(rs.value(row, QStringLiteral("CustId")).toString(), code(i));
     QCOMPARE(rs.value(row, QStringLiteral("CustName")).toString(), QStringLiteral("客户%1号").arg(i));
     QCOMPARE(rs.value(row, QStringLiteral("CountryID")).toString(), QStringLiteral("C%1").arg(i % 4));
+    QCOMPARE(rs.value(row, QStringLiteral("Address")).toString(), QStringLiteral("路%1号").arg(i % 600));
     const QVariant city = rs.value(row, QStringLiteral("City"));
     if (i % 5 == 0) {
         QVERIFY(city.isNull());
