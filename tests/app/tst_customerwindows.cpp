@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 #include "Prompter.h"
+#include "customers/CustomerActions.h"
 #include "customers/CustomerController.h"
 #include "customers/CustomerForm.h"
 #include "customers/TfrmCustStateNew.h"
@@ -138,6 +139,7 @@ private slots:
     void ownerStampedOnSaveOnly();
     void modifyOnEmptyListStartsNewCustomer();
     void otherDataCreatedOnModify();
+    void operationTabHandsOffToOperationEditor();
     void deleteFlow_data();
     void deleteFlow();
     void duplicateCheckFindsItself();
@@ -290,6 +292,34 @@ void TestCustomerWindows::otherDataCreatedOnModify()
     QVERIFY(other->run(QStringLiteral("保存")));
     QCOMPARE(scalar(QStringLiteral("SELECT Account FROM tblCustomerAddInfo WHERE CustID = 'A'")).toString(),
              QStringLiteral("6222"));
+    QVERIFY(prompter.texts().isEmpty());
+}
+
+// The operation tab opens the operation editor that the operations windows install; until one is
+// installed its two commands are greyed out instead of doing nothing.
+void TestCustomerWindows::operationTabHandsOffToOperationEditor()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, SUser) VALUES ('A', '甲', 'Admin')"));
+    exec(QStringLiteral("INSERT INTO tblOperates (OperateID, CustID, OperateTitle) VALUES ('P1', 'A', '订单')"));
+    login(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    const auto uninstall = qScopeGuard([] { CustomerActions::setOperationWindow({}); });
+    CustomerActions::setOperationWindow({});
+    Fixture fx;
+    fx.list()->commands()->run(QStringLiteral("修改"));
+    CommandBar *operations = fx.editor()->tabCommands(1);
+    for (const QString &caption : {QStringLiteral("新增业务项"), QStringLiteral("修改")})
+        QVERIFY2(!operations->isEnabled(caption), qPrintable(caption));
+
+    RecordSet *rs = DataModule::instance().set(QStringLiteral("tblOperates"));
+    QList<RecordSet::State> seen;
+    CustomerActions::setOperationWindow([&](QWidget *) { seen << rs->state(); });
+    operations->updateEnabled();
+    QVERIFY(operations->run(QStringLiteral("修改")));
+    QVERIFY(operations->run(QStringLiteral("新增业务项")));
+    QCOMPARE(seen, (QList<RecordSet::State>{RecordSet::State::Edit, RecordSet::State::Insert}));
     QVERIFY(prompter.texts().isEmpty());
 }
 

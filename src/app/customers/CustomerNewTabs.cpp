@@ -120,8 +120,12 @@ QWidget *TfrmCustomerNew::buildOperationTab()
         }
         window(this);
     };
-    bar->add({QStringLiteral("新增业务项"), QKeySequence(), kRight, F::Insert, QString(), {}, [open] { open(true); }});
-    bar->add({QStringLiteral("修改"), QKeySequence(), kRight, F::Modify, QString(), {}, [open] { open(false); }});
+    // Greyed out, not silently idle, while no operation editor is installed.
+    const auto editorInstalled = [](const CommandContext &) { return bool(CustomerActions::operationWindow()); };
+    bar->add({QStringLiteral("新增业务项"), QKeySequence(), kRight, F::Insert, QString(), editorInstalled,
+              [open] { open(true); }});
+    bar->add({QStringLiteral("修改"), QKeySequence(), kRight, F::Modify, QString(), editorInstalled,
+              [open] { open(false); }});
     bar->add({QStringLiteral("删除"), QKeySequence(), kRight, F::Delete, QString(), {}, [this, rs] {
                   if (!hasRow(rs))
                       return;
