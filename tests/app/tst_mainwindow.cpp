@@ -11,6 +11,8 @@
 #include "main/HelpLinks.h"
 #include "main/HostedWindow.h"
 #include "main/MainWindow.h"
+#include "schedule/PlanList.h"
+#include "schedule/ScheduleWindows.h"
 #include "main/NumLockWatcher.h"
 #include "security/CurrentRights.h"
 #include "security/RightCatalogue.h"
@@ -645,17 +647,17 @@ void TestMainWindow::hosting()
     QVERIFY(b.contentPanel()->isVisible());
     QCOMPARE(a.contentPanel()->parentWidget(), w.workArea()); // hidden, still a child
 
-    // No schedule list registered: back to the start view.
+    // "关闭" of a hosted window leads to the schedule list, which replaces the start view.
     w.returnToSchedule();
-    QVERIFY(w.startView()->isVisible());
+    HostedWindow *schedule = ScheduleWindows::of(w).list();
+    QVERIFY(schedule->contentPanel()->isVisible());
+    QVERIFY(!w.startView()->isVisible());
     QVERIFY(!a.contentPanel()->isVisible() && !b.contentPanel()->isVisible());
 
-    w.setScheduleWindow(&a);
     w.host(&b);
     w.returnToSchedule();
-    QVERIFY(a.contentPanel()->isVisible());
+    QVERIFY(schedule->contentPanel()->isVisible());
     QVERIFY(!b.contentPanel()->isVisible());
-    QVERIFY(!w.startView()->isVisible());
 }
 
 void TestMainWindow::dataImportWindows()

@@ -15,9 +15,9 @@
 
 QString TfrmCustStateNew::deleteQuestion() { return QStringLiteral("您真的要删除该接触机会信息吗？"); }
 
-TfrmCustStateNew::TfrmCustStateNew(QWidget *parent)
+TfrmCustStateNew::TfrmCustStateNew(QWidget *parent, RecordSet *records)
     : ClosingDialog(parent)
-    , m_records(DataModule::instance().set(QStringLiteral("tblCustomerState")))
+    , m_records(records ? records : DataModule::instance().set(QStringLiteral("tblCustomerState")))
     , m_form(new RecordForm(m_records, this))
     , m_bar(new CommandBar(this))
     , m_nav(new RecordNavigator(this))

@@ -6,13 +6,14 @@ class RecordForm;
 class RecordNavigator;
 class RecordSet;
 
-// "客户接触": one contact record of the current customer (the shared tblCustomerState list).
-// The caller appends or puts a record into editing before showing it.
+// "客户接触": one contact record of the current customer (the shared tblCustomerState list, or
+// the caller's own list of one customer's records). The caller appends or puts a record into
+// editing before showing it.
 class TfrmCustStateNew : public ClosingDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmCustStateNew(QWidget *parent = nullptr);
+    explicit TfrmCustStateNew(QWidget *parent = nullptr, RecordSet *records = nullptr);
 
     static QString deleteQuestion(); // "您真的要删除该接触机会信息吗？"
 

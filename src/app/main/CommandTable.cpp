@@ -1,6 +1,7 @@
 #include "CommandTable.h"
 #include "MainWindow.h"
 #include "contacts/ContactWindows.h"
+#include "schedule/ScheduleWindows.h"
 #include "customers/CustomerController.h"
 #include "maintenance/ToolsWindow.h"
 #include "reference/ReferenceEditor.h"
@@ -186,6 +187,7 @@ QList<Command> build()
         Command &c = right(b.add(QStringLiteral("Act_Plan"), QStringLiteral("日程安排"), kBiz, QStringLiteral("客户业务管理-日程安排")), "305");
         c.shortcut = QKeySequence(Qt::Key_F6);
         nav(c, kNavBiz, Art::Calendar, QStringLiteral("拜访和工作的日程安排"));
+        c.effect = [](TfrmMain &w) { ScheduleWindows::of(w).openList(); };
     }
     b.separator();
     {

@@ -10,6 +10,8 @@
 
 #include "CommandRunner.h"
 #include "log/SysLogDialog.h"
+#include "schedule/PlanStartView.h"
+#include "schedule/ScheduleWindows.h"
 #include "security/PasswordDialog.h"
 #include "security/UserDialog.h"
 #include "security/UserInfoDialog.h"
@@ -263,15 +265,8 @@ QWidget *TfrmMain::buildStartView()
     auto *l = new QVBoxLayout(view);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(new Banner(QStringLiteral("Orvik客户管理专家"), QStringLiteral("QXR 4.0 · 日程安排"), 64, view));
-    auto *text = new QLabel(view);
-    text->setObjectName(QStringLiteral("lblStart"));
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    text->setMargin(24);
-    text->setText(QStringLiteral("<p style='font-size:15px'>欢迎使用 Orvik 客户管理专家。</p>"
-                                 "<p>请从左侧的导航栏、上方的按钮或菜单选择要使用的功能。"
-                                 "按 F1 查看使用说明。</p>"));
-    l->addWidget(text, 1);
+    m_plansView = new PlanStartView(*this, view);
+    l->addWidget(m_plansView, 1);
     return view;
 }
 
@@ -364,6 +359,7 @@ bool TfrmMain::firstShow()
         return false;
     }
     pointFileArea(Session::filesDir());
+    CommandRunner::guarded(this, [this] { m_plansView->load(); });
     m_panels[0]->setText(QStringLiteral("欢迎使用Orvik客户管理专家！"));
     m_panels[1]->setText(QStringLiteral("操作员：  ") + Session::currentUserId());
     updateClock();
@@ -404,14 +400,9 @@ void TfrmMain::host(HostedWindow *window, const QString &navigationPage)
 
 void TfrmMain::returnToSchedule()
 {
-    if (m_schedule) {
-        host(m_schedule);
-        return;
-    }
-    for (const auto &w : std::as_const(m_hosted))
-        if (w)
-            HidePanel(w->contentPanel());
-    ShowPanel(m_startView, m_workArea);
+    if (!m_schedule)
+        ScheduleWindows::of(*this); // registers its list
+    host(m_schedule);
 }
 
 QList<HostedWindow *> TfrmMain::hostedWindows() const

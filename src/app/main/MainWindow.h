@@ -9,6 +9,7 @@
 
 #include "HostedWindow.h"
 class NumLockWatcher;
+class PlanStartView;
 class QLabel;
 class QSplitter;
 class QTimer;
@@ -38,11 +39,11 @@ public:
     // --- hosting
     QWidget *workArea() const { return m_workArea; }   // PnMain
     QWidget *startView() const { return m_startView; } // PnClient
+    PlanStartView *startPlans() const { return m_plansView; }
     // Switches the navigation page (if given), hides PnClient and shows the window's panel in
     // the work area, hiding every other hosted panel.
     void host(HostedWindow *window, const QString &navigationPage = QString());
-    // What a hosted window's "关闭" leads to: the schedule list once it is registered, until then
-    // the start view.
+    // What a hosted window's "关闭" leads to: the schedule list (made on first use).
     void returnToSchedule();
     void setScheduleWindow(HostedWindow *window) { m_schedule = window; }
     QList<HostedWindow *> hostedWindows() const;
@@ -103,6 +104,7 @@ private:
     QToolBox *m_nav = nullptr;
     QWidget *m_workArea = nullptr;
     QWidget *m_startView = nullptr;
+    PlanStartView *m_plansView = nullptr;
     QList<QPointer<HostedWindow>> m_hosted;
     QPointer<HostedWindow> m_schedule;
     QPointer<QWidget> m_fileArea;

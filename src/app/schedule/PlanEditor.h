@@ -1,0 +1,71 @@
+#pragma once
+#include "main/HostedWindow.h"
+
+class CommandBar;
+class DataGrid;
+class LookupCombo;
+class QPushButton;
+class QTabWidget;
+class RecordForm;
+class RecordNavigator;
+class RecordSet;
+
+// The schedule editor "日程安排" (hosted) on the shared schedule query qryPlan, which the list
+// or the start view leaves on a new entry or on the entry to change. Its tabs show the entry's
+// customer: the record, the customer's operations and contact records.
+class TfrmPlanNew : public HostedWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmPlanNew(QWidget *parent = nullptr);
+
+    RecordSet *plans() const { return m_plans; }
+    RecordForm *form() const { return m_form; }
+    LookupCombo *customerInput() const { return m_customer; }
+    CommandBar *commands() const { return m_bar; }
+    RecordNavigator *navigator() const { return m_nav; }
+    QTabWidget *tabs() const { return m_tabs; }
+    RecordSet *customerOperations() const { return m_operations; }
+    RecordSet *customerContactRecords() const { return m_contactRecords; }
+    CommandBar *contactRecordCommands() const { return m_recordBar; }
+    CommandBar *operationCommands() const { return m_operationBar; }
+
+    void focusDate();
+
+    // --- commands, also for tests
+    void insertPlan();  // "新增" after its log line
+    bool savePlan();    // "保存" with its log line; true when the checks passed and it stored
+    void deletePlan();  // "删除" after its log line
+    void printPlan();   // "打印" after its log line
+    void pickCustomer(); // "查询..."
+    // "关闭": the unsaved-change question; false when a failed check keeps the editor open.
+    bool closeEditor();
+    void showContactRecord(); // "查看客户接触信息"
+
+signals:
+    // The schedule list takes the editor's place again.
+    void listRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool check(bool closing);
+    void store();
+    void showCustomer();
+
+    RecordSet *m_plans = nullptr;
+    RecordSet *m_customers = nullptr; // tblCustomers2
+    RecordSet *m_operations = nullptr;
+    RecordSet *m_contactRecords = nullptr;
+    RecordForm *m_form = nullptr;
+    RecordForm *m_customerForm = nullptr;
+    LookupCombo *m_customer = nullptr;
+    QPushButton *m_pick = nullptr;
+    CommandBar *m_bar = nullptr;
+    CommandBar *m_operationBar = nullptr;
+    CommandBar *m_recordBar = nullptr;
+    RecordNavigator *m_nav = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    bool m_loading = false;
+};

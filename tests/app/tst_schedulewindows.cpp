@@ -1,0 +1,364 @@
+// QXR_BOTH_ENGINES
+// The schedule: list, editor, date-range query and the main window's start view over the one
+// shared schedule query.
+#include "TestEnv.h"
+
+#include "Prompter.h"
+#include "contacts/ContactWindows.h"
+#include "contacts/LinkmanList.h"
+#include "db/DataModule.h"
+#include "db/Database.h"
+#include "db/RecordSet.h"
+#include "db/Sql.h"
+#include "form/CommandBar.h"
+#include "form/RecordForm.h"
+#include "grid/DataGrid.h"
+#include "grid/LookupCombo.h"
+#include "main/MainWindow.h"
+#include "maintenance/FileArea.h"
+#include "schedule/PlanEditor.h"
+#include "schedule/PlanList.h"
+#include "schedule/PlanQuery.h"
+#include "schedule/PlanService.h"
+#include "schedule/PlanStartView.h"
+#include "schedule/ScheduleWindows.h"
+#include "security/CurrentRights.h"
+#include "session/Session.h"
+
+#include <QAbstractItemView>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+
+void exec(const QString &sql, const QVariantMap &params = {}) { Sql::exec(sql, params); }
+int count(const QString &sql) { return Sql::scalar(sql).toInt(); }
+
+// An ordinary user holding 305 with the given flags (and 302 for the contact list).
+void addUser(const QString &id, bool modify)
+{
+    const SqlDialect &d = Database::dialect();
+    exec(QStringLiteral("INSERT INTO tblUser (UserID, UserName, Sys) VALUES (:u, :u, :s)"),
+         {{QStringLiteral("u"), id}, {QStringLiteral("s"), false}});
+    for (const char *code : {"302", "305"})
+        exec(QStringLiteral("INSERT INTO tblUserRight (UserID, RightID, %1, Modify, %2, Query, Print) "
+                            "VALUES (:u, :r, :t, :m, :t, :t, :t)")
+                 .arg(d.ident(QStringLiteral("Insert")), d.ident(QStringLiteral("Delete"))),
+             {{QStringLiteral("u"), id}, {QStringLiteral("r"), QString::fromLatin1(code)}, {QStringLiteral("t"), true},
+              {QStringLiteral("m"), modify}});
+}
+
+void addPlan(const QDate &day, const QString &cust, const QString &address)
+{
+    exec(QStringLiteral("INSERT INTO tblPlan (PlanDate, PlanTime, Address, CustID, Linkman) "
+                        "VALUES (:d, '09:00:00', :a, :c, '张三')"),
+         {{QStringLiteral("d"), Database::dialect().toDb(day, ColType::Date)}, {QStringLiteral("a"), address},
+          {QStringLiteral("c"), cust}});
+}
+
+// Three entries around today and one far off; C1 exists, C9 does not.
+void seed()
+{
+    exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName) VALUES ('C1', '东方贸易')"));
+    const QDate today = QDate::currentDate();
+    addPlan(today.addDays(-7), QStringLiteral("C1"), QStringLiteral("一周前"));
+    addPlan(today, QStringLiteral("C1"), QStringLiteral("今天"));
+    addPlan(today.addDays(7), QStringLiteral("C9"), QStringLiteral("一周后"));
+    addPlan(today.addDays(8), QStringLiteral("C1"), QStringLiteral("八天后"));
+}
+
+void logIn(const QString &user)
+{
+    Session::setCurrentUserId(user);
+    CurrentRights::instance().refresh();
+}
+
+QStringList addresses(const RecordSet *rs)
+{
+    QStringList out;
+    for (int r = 0; r < rs->recordCount(); ++r)
+        out << rs->value(r, QStringLiteral("Address")).toString();
+    return out;
+}
+
+QStringList logLines()
+{
+    QStringList out;
+    QSqlQuery q = Sql::exec(QStringLiteral("SELECT Operate FROM tblLog ORDER BY LogID"));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void type(FormInput *input, const QString &text)
+{
+    auto *edit = qobject_cast<QLineEdit *>(input->focusTarget());
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->selectAll();
+    // Typed key by key where keys exist (the masked time); Chinese text arrives as a whole.
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        QTest::keyClicks(edit, text);
+    else
+        edit->insert(text);
+}
+
+const QStringList kAll{QStringLiteral("一周前"), QStringLiteral("今天"), QStringLiteral("一周后"), QStringLiteral("八天后")};
+
+} // namespace
+
+class TestScheduleWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { FileArea::instance().pointAt(QString()); }
+    void queryRangeAndRefresh();
+    void saveChecksInOrder_data();
+    void saveChecksInOrder();
+    void contactPersonNotNeededOnClose();
+    void modifyNeedsItsFlag();
+    void cancelledDeleteKeepsRowAndLogs();
+    void commandHostsListAndOthersReturnToIt();
+};
+
+// The query window offers the fortnight around today, both ends included; the narrowed query
+// shows in the list and in the start view alike, and "刷新" of either undoes it.
+void TestScheduleWindows::queryRangeAndRefresh()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    PlanStartView *start = main.startPlans();
+    QCOMPARE(addresses(start->plans()), kAll);
+    // A customer that is gone leaves the "客户" cell empty.
+    QCOMPARE(start->plans()->value(2, QStringLiteral("CustName")).toString(), QString());
+    QCOMPARE(start->plans()->value(1, QStringLiteral("CustName")).toString(), QStringLiteral("东方贸易"));
+
+    TfrmPlan *list = ScheduleWindows::of(main).list();
+    TfrmPlanQuery query(list->plans());
+    QCOMPARE(query.fromInput()->date(), QDate::currentDate().addDays(-7));
+    QCOMPARE(query.toInput()->date(), QDate::currentDate().addDays(7));
+    query.queryRange();
+    const QStringList fortnight{QStringLiteral("一周前"), QStringLiteral("今天"), QStringLiteral("一周后")};
+    QCOMPARE(addresses(list->plans()), fortnight);
+    QCOMPARE(addresses(start->plans()), fortnight);
+    QCOMPARE(start->grid()->view()->model()->rowCount(), 3);
+
+    QVERIFY(start->commands()->run(QStringLiteral("刷新")));
+    QCOMPARE(addresses(start->plans()), kAll);
+    query.queryRange();
+    QVERIFY(list->commands()->run(QStringLiteral("刷新")));
+    QCOMPARE(addresses(list->plans()), kAll);
+    QCOMPARE(logLines().mid(logLines().size() - 2),
+             (QStringList{QStringLiteral("客户业务管理-日程安排-刷新"), QStringLiteral("客户业务管理-日程安排-刷新")}));
+
+    // "查询全部" also shows every entry.
+    query.queryRange();
+    query.queryAll();
+    QCOMPARE(addresses(list->plans()), kAll);
+    QVERIFY(prompter.messages().isEmpty());
+}
+
+void TestScheduleWindows::saveChecksInOrder_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("customer");
+    QTest::addColumn<QString>("linkman");
+    QTest::addColumn<QString>("message"); // empty: stored
+    QTest::newRow("no time") << QString() << QStringLiteral("甲地") << true << QStringLiteral("张三")
+                             << QStringLiteral("请输入日程安排时间！");
+    QTest::newRow("part of a time") << QStringLiteral("093") << QStringLiteral("甲地") << true << QStringLiteral("张三")
+                                    << QStringLiteral("请完整输入日程安排时间！");
+    QTest::newRow("no place") << QStringLiteral("093000") << QString() << true << QStringLiteral("张三")
+                              << QStringLiteral("请输入日程安排的地点！");
+    QTest::newRow("no customer") << QStringLiteral("093000") << QStringLiteral("甲地") << false << QStringLiteral("张三")
+                                 << QStringLiteral("请选择输入客户名称！");
+    QTest::newRow("no contact person") << QStringLiteral("093000") << QStringLiteral("甲地") << true << QString()
+                                       << QStringLiteral("请输入客户联系人名称！");
+    QTest::newRow("first failure wins") << QString() << QString() << false << QString()
+                                        << QStringLiteral("请输入日程安排时间！");
+    QTest::newRow("complete") << QStringLiteral("093000") << QStringLiteral("甲地") << true << QStringLiteral("张三")
+                              << QString();
+}
+
+void TestScheduleWindows::saveChecksInOrder()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, address);
+    QFETCH(bool, customer);
+    QFETCH(QString, linkman);
+    QFETCH(QString, message);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    TfrmPlan list;
+    TfrmPlanNew editor;
+    editor.show();
+    PlanService::prepareList();
+    QVERIFY(list.commands()->run(QStringLiteral("新增")));
+    QCOMPARE(list.plans()->state(), RecordSet::State::Insert);
+
+    // The day is empty first: its message comes before all others.
+    QVERIFY(!editor.savePlan());
+    QCOMPARE(prompter.lastText(), QStringLiteral("请输入日程安排日期！"));
+    editor.form()->input(QStringLiteral("PlanDate"))->load(QDate(2026, 5, 1));
+    list.plans()->setValue(QStringLiteral("PlanDate"), QDate(2026, 5, 1));
+    if (!time.isEmpty())
+        type(editor.form()->input(QStringLiteral("PlanTime")), time);
+    if (!address.isEmpty())
+        type(editor.form()->input(QStringLiteral("Address")), address);
+    if (customer) {
+        editor.customerInput()->setCode(QStringLiteral("C1"));
+        list.plans()->setValue(QStringLiteral("CustID"), QStringLiteral("C1"));
+    }
+    if (!linkman.isEmpty())
+        type(editor.form()->input(QStringLiteral("Linkman")), linkman);
+    prompter.clear();
+    const int before = count(QStringLiteral("SELECT COUNT(*) FROM tblPlan"));
+    QCOMPARE(editor.savePlan(), message.isEmpty());
+    QCOMPARE(prompter.lastText(), message);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPlan")), before + (message.isEmpty() ? 1 : 0));
+    QCOMPARE(logLines().last(), QStringLiteral("客户业务管理-日程安排-保存"));
+    if (message.isEmpty())
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT PlanTime FROM tblPlan WHERE Address = '甲地'")).toString(),
+                 QStringLiteral("09:30:00"));
+}
+
+// "保存" wants a contact person; answering Yes to the close question stores the entry without.
+void TestScheduleWindows::contactPersonNotNeededOnClose()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    TfrmPlan list;
+    TfrmPlanNew editor;
+    editor.show();
+    PlanService::prepareList();
+    QVERIFY(list.commands()->run(QStringLiteral("新增")));
+    list.plans()->setValue(QStringLiteral("PlanDate"), QDate(2026, 5, 2));
+    type(editor.form()->input(QStringLiteral("PlanTime")), QStringLiteral("143000"));
+    type(editor.form()->input(QStringLiteral("Address")), QStringLiteral("乙地"));
+    editor.customerInput()->setCode(QStringLiteral("C1"));
+    list.plans()->setValue(QStringLiteral("CustID"), QStringLiteral("C1"));
+    QVERIFY(!editor.savePlan());
+    QCOMPARE(prompter.lastText(), QStringLiteral("请输入客户联系人名称！"));
+
+    const int saveLines = logLines().count(QStringLiteral("客户业务管理-日程安排-保存"));
+    QSignalSpy back(&editor, &TfrmPlanNew::listRequested);
+    prompter.answer(QMessageBox::Yes);
+    QVERIFY(editor.closeEditor());
+    QCOMPARE(prompter.lastText(), QStringLiteral("日程安排尚未保存，保存吗？"));
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPlan WHERE Address = '乙地' AND Linkman IS NULL")), 1);
+    // The close path writes no "保存" line.
+    QCOMPARE(logLines().count(QStringLiteral("客户业务管理-日程安排-保存")), saveLines);
+}
+
+// Right 305 without its modify flag: neither "修改" nor a double click opens an entry, in the
+// list or in the start view.
+void TestScheduleWindows::modifyNeedsItsFlag()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    addUser(QStringLiteral("u1"), false);
+    logIn(QStringLiteral("u1"));
+    ScriptedPrompter prompter;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    ScheduleWindows &windows = ScheduleWindows::of(main);
+    PlanService::prepareList();
+    for (CommandBar *bar : {windows.list()->commands(), main.startPlans()->commands()}) {
+        QVERIFY(!bar->isEnabled(QStringLiteral("修改")));
+        QVERIFY(bar->isEnabled(QStringLiteral("新增")));
+        QVERIFY(!bar->run(QStringLiteral("修改")));
+    }
+    for (DataGrid *grid : {windows.list()->grid(), main.startPlans()->grid()}) {
+        const QModelIndex cell = grid->view()->model()->index(0, 0);
+        QVERIFY(cell.isValid());
+        emit grid->view()->activated(cell); // what a double click on a row sends
+    }
+    QVERIFY(!windows.list()->plans()->isEditing());
+    QVERIFY(!windows.editor()->contentPanel()->isVisibleTo(&main));
+    QVERIFY(!logLines().contains(QStringLiteral("客户业务管理-日程安排-修改")));
+}
+
+void TestScheduleWindows::cancelledDeleteKeepsRowAndLogs()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    TfrmPlan list;
+    PlanService::prepareList();
+    prompter.answer(QMessageBox::Cancel);
+    QVERIFY(list.commands()->run(QStringLiteral("删除")));
+    QCOMPARE(prompter.lastText(), QStringLiteral("您真的要删除该日程安排记录吗？"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPlan")), 4);
+    QCOMPARE(logLines().last(), QStringLiteral("客户业务管理-日程安排-删除"));
+    prompter.answer(QMessageBox::Ok);
+    QVERIFY(list.commands()->run(QStringLiteral("删除")));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPlan")), 3);
+    QCOMPARE(addresses(list.plans()).size(), 3);
+}
+
+// "日程安排" hosts the list on the "业务管理" page with the file area at the schedule folder;
+// the editor comes and goes in its place; another list's "关闭" comes back to it.
+void TestScheduleWindows::commandHostsListAndOthersReturnToIt()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    main.setNavigationPage(QStringLiteral("系统设置"));
+    QVERIFY(main.runCommand(QStringLiteral("Act_Plan")));
+    ScheduleWindows &w = ScheduleWindows::of(main);
+    QVERIFY(w.list()->contentPanel()->isVisibleTo(&main));
+    QVERIFY(!main.startView()->isVisibleTo(&main));
+    QCOMPARE(main.navigationPage(), QStringLiteral("业务管理"));
+    QCOMPARE(FileArea::instance().lastFolder(), FileArea::plansFolder());
+    QVERIFY(QDir(FileArea::plansFolder()).exists());
+    QCOMPARE(logLines().last(), QStringLiteral("客户业务管理-日程安排"));
+
+    QVERIFY(w.list()->commands()->run(QStringLiteral("修改")));
+    QVERIFY(w.editor()->contentPanel()->isVisibleTo(&main));
+    QVERIFY(!w.list()->contentPanel()->isVisibleTo(&main));
+    QCOMPARE(w.editor()->customerInput()->text(), QStringLiteral("东方贸易"));
+    prompter.answer(QMessageBox::No);
+    QVERIFY(w.editor()->commands()->run(QStringLiteral("关闭")));
+    QVERIFY(w.list()->contentPanel()->isVisibleTo(&main));
+    QVERIFY(!w.list()->plans()->isEditing());
+
+    // The start view's "新增" is the list's: the editor takes the work area.
+    QVERIFY(main.startPlans()->commands()->run(QStringLiteral("新增")));
+    QVERIFY(w.editor()->contentPanel()->isVisibleTo(&main));
+    QCOMPARE(w.list()->plans()->state(), RecordSet::State::Insert);
+    prompter.answer(QMessageBox::No);
+    QVERIFY(w.editor()->closeEditor());
+
+    QVERIFY(main.runCommand(QStringLiteral("Act_Linkman")));
+    QVERIFY(!w.list()->contentPanel()->isVisibleTo(&main));
+    QVERIFY(ContactWindows::of(main).list()->commands()->run(QStringLiteral("关闭")));
+    QVERIFY(w.list()->contentPanel()->isVisibleTo(&main));
+}
+
+QTEST_MAIN(TestScheduleWindows)
+#include "tst_schedulewindows.moc"
