@@ -26,7 +26,10 @@
 #include "session/Session.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QtTest>
@@ -124,6 +127,7 @@ private slots:
     void modifyNeedsItsFlag();
     void cancelledDeleteKeepsRowAndLogs();
     void commandHostsListAndOthersReturnToIt();
+    void tabsFollowTheEntrysCustomer();
 };
 
 // The query window offers the fortnight around today, both ends included; the narrowed query
@@ -358,6 +362,64 @@ void TestScheduleWindows::commandHostsListAndOthersReturnToIt()
     QVERIFY(!w.list()->contentPanel()->isVisibleTo(&main));
     QVERIFY(ContactWindows::of(main).list()->commands()->run(QStringLiteral("关闭")));
     QVERIFY(w.list()->contentPanel()->isVisibleTo(&main));
+}
+
+// The tabs show the customer of the entry on screen: its record, operations and contact records;
+// an entry whose customer is gone shows none (not the customer shown before).
+void TestScheduleWindows::tabsFollowTheEntrysCustomer()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName) VALUES ('C2', '西山公司')"));
+    exec(QStringLiteral("INSERT INTO tblOperates (OperateID, CustID, OperateTitle) VALUES ('P2', 'C1', '乙单')"));
+    exec(QStringLiteral("INSERT INTO tblOperates (OperateID, CustID, OperateTitle) VALUES ('P1', 'C1', '甲单')"));
+    exec(QStringLiteral("INSERT INTO tblOperates (OperateID, CustID, OperateTitle) VALUES ('P3', 'C2', '丙单')"));
+    exec(QStringLiteral("INSERT INTO tblCustomerState (CustID, LinkDate, Linkman) VALUES ('C1', :d, '张三')"),
+         {{QStringLiteral("d"), Database::dialect().toDb(QDate(2026, 1, 5), ColType::Date)}});
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    TfrmPlan list;
+    TfrmPlanNew editor;
+    PlanService::prepareList();
+    const auto titles = [&] {
+        QStringList out;
+        for (int r = 0; r < editor.customerOperations()->recordCount(); ++r)
+            out << editor.customerOperations()->value(r, QStringLiteral("OperateTitle")).toString();
+        return out;
+    };
+    QVERIFY(list.plans()->locate(QStringLiteral("Address"), QStringLiteral("今天")));
+    QCOMPARE(editor.entryCustomer()->value(QStringLiteral("CustName")).toString(), QStringLiteral("东方贸易"));
+    QCOMPARE(titles(), (QStringList{QStringLiteral("甲单"), QStringLiteral("乙单")}));
+    QCOMPARE(editor.customerContactRecords()->recordCount(), 1);
+    QVERIFY(!editor.operationCommands()->isEnabled(QStringLiteral("显示业务资料")));
+
+    // Choosing another customer for the entry moves the tabs along.
+    QVERIFY(list.commands()->run(QStringLiteral("修改")));
+    list.plans()->setValue(QStringLiteral("CustID"), QStringLiteral("C2"));
+    QCOMPARE(editor.customerInput()->text(), QStringLiteral("西山公司"));
+    QCOMPARE(titles(), QStringList{QStringLiteral("丙单")});
+    QCOMPARE(editor.customerContactRecords()->recordCount(), 0);
+    list.plans()->cancel();
+
+    QVERIFY(list.plans()->locate(QStringLiteral("Address"), QStringLiteral("一周后")));
+    QCOMPARE(editor.entryCustomer()->recordCount(), 0);
+    QCOMPARE(titles(), QStringList());
+
+    // "查看客户接触信息" opens the record in the contact-record window, in edit.
+    QVERIFY(list.plans()->locate(QStringLiteral("Address"), QStringLiteral("今天")));
+    RecordSet::State seen = RecordSet::State::Browse;
+    QString shownLinkman;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            seen = editor.customerContactRecords()->state();
+            shownLinkman = editor.customerContactRecords()->value(QStringLiteral("Linkman")).toString();
+            dialog->reject();
+        }
+    });
+    QVERIFY(editor.contactRecordCommands()->run(QStringLiteral("查看客户接触信息")));
+    QCOMPARE(seen, RecordSet::State::Edit);
+    QCOMPARE(shownLinkman, QStringLiteral("张三"));
 }
 
 QTEST_MAIN(TestScheduleWindows)

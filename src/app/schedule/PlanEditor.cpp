@@ -46,15 +46,14 @@ bool isEnter(QEvent *event)
         && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-// One customer's rows of a table, following the second customer dataset.
-RecordSet *customerDetail(const QString &table, const QString &order, QObject *parent)
+// One customer's rows of a table, following the entry's customer.
+RecordSet *customerDetail(RecordSet *customer, const QString &table, const QString &order, QObject *parent)
 {
     auto *rs = new RecordSet(table, parent);
     rs->addLookup(QStringLiteral("CustName"), QStringLiteral("tblCustomers"), QStringLiteral("CustID"),
                   QStringLiteral("CustId"), QStringLiteral("CustName"));
     rs->setOrderBy(Database::dialect().ident(order));
-    rs->setMaster(DataModule::instance().set(QStringLiteral("tblCustomers2")), QStringLiteral("CustId"),
-                  QStringLiteral("CustID"));
+    rs->setMaster(customer, QStringLiteral("CustId"), QStringLiteral("CustID"));
     return rs;
 }
 
@@ -139,10 +138,13 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
 
     m_tabs = new QTabWidget(page);
 
-    // "客户资料": the entry's customer on the second customer dataset, read only.
+    // "客户资料": the entry's customer, read only. A set of its own: the shared customer sets
+    // stand where other windows left them, and an entry without a known customer shows none.
+    m_entryCustomer = new RecordSet(QStringLiteral("tblCustomers"), this);
+    DataModule::addCustomerLookups(m_entryCustomer);
     auto *custPage = new QWidget(m_tabs);
     FormGrid custGrid(custPage);
-    m_customerForm = new RecordForm(m_customers, custPage);
+    m_customerForm = new RecordForm(m_entryCustomer, custPage);
     const auto show = [&](const QString &column, const QString &label, bool wide = false,
                           void (*action)(const QString &) = nullptr, const QString &buttonText = {}) {
         FormInput *in = m_customerForm->add(column, label, InputSpec::of(Kind::ReadOnly));
@@ -180,7 +182,7 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
 
     // "业务资料": the customer's operations. Their editor belongs to the operations windows,
     // which install it; until then the command is greyed out.
-    m_operations = customerDetail(QStringLiteral("tblOperates"), QStringLiteral("OperateID"), this);
+    m_operations = customerDetail(m_entryCustomer, QStringLiteral("tblOperates"), QStringLiteral("OperateID"), this);
     m_operations->addLookup(QStringLiteral("LinkmanName"), QStringLiteral("tblLinkmans"), QStringLiteral("LinkmanID"),
                             QStringLiteral("LinkmanID"), QStringLiteral("Name"));
     m_operations->addLookup(QStringLiteral("OperaterName"), QStringLiteral("tblOperaters"),
@@ -212,7 +214,7 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
     m_tabs->addTab(opPage, QStringLiteral("业务资料"));
 
     // "客户接触": the customer's contact records, opened in the contact-record window.
-    m_contactRecords = customerDetail(QStringLiteral("tblCustomerState"), QStringLiteral("LinkDate"), this);
+    m_contactRecords = customerDetail(m_entryCustomer, QStringLiteral("tblCustomerState"), QStringLiteral("LinkDate"), this);
     auto *recPage = new QWidget(m_tabs);
     auto *recLayout = new QVBoxLayout(recPage);
     m_recordBar = new CommandBar(recPage);
@@ -295,12 +297,12 @@ bool TfrmPlanNew::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmPlanNew::showCustomer()
 {
-    // The tabs show the entry's customer; the second customer dataset stands on it.
     const QString code = m_plans->currentRow() >= 0 ? m_plans->value(QStringLiteral("CustID")).toString() : QString();
-    if (code.isEmpty() || m_customers->value(QStringLiteral("CustId")).toString() == code)
+    if (m_entryCustomer->isActive() && code == m_shownCustomer)
         return;
-    m_customers->open();
-    m_customers->locate(QStringLiteral("CustId"), code);
+    m_shownCustomer = code;
+    m_entryCustomer->setFilter(Database::dialect().ident(QStringLiteral("CustId")) + QStringLiteral(" = :code"),
+                               {{QStringLiteral("code"), code}});
     m_operations->open();
     m_contactRecords->open();
 }

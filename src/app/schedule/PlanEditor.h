@@ -25,6 +25,7 @@ public:
     CommandBar *commands() const { return m_bar; }
     RecordNavigator *navigator() const { return m_nav; }
     QTabWidget *tabs() const { return m_tabs; }
+    RecordSet *entryCustomer() const { return m_entryCustomer; }
     RecordSet *customerOperations() const { return m_operations; }
     RecordSet *customerContactRecords() const { return m_contactRecords; }
     CommandBar *contactRecordCommands() const { return m_recordBar; }
@@ -55,7 +56,9 @@ private:
     void showCustomer();
 
     RecordSet *m_plans = nullptr;
-    RecordSet *m_customers = nullptr; // tblCustomers2
+    RecordSet *m_customers = nullptr; // tblCustomers2, the drop-down's rows
+    RecordSet *m_entryCustomer = nullptr;
+    QString m_shownCustomer;
     RecordSet *m_operations = nullptr;
     RecordSet *m_contactRecords = nullptr;
     RecordForm *m_form = nullptr;

@@ -196,6 +196,8 @@ QString DataModule::accountsStatement(Direction direction)
         .arg(last);
 }
 
+void DataModule::addCustomerLookups(RecordSet *customers) { customerLookups(customers); }
+
 bool DataModule::customerInsertGuard(RecordSet &customers)
 {
     return customers.state() != RecordSet::State::Insert

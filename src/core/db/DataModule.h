@@ -41,6 +41,9 @@ public:
     // The statement itself; the direction is bound as :InOrOut.
     static QString accountsStatement(Direction direction);
 
+    // The names the customer sets show beside their codes (CountryName, DistName, ...).
+    static void addCustomerLookups(RecordSet *customers);
+
     // The insert guards: a new row without its code is cancelled, never stored.
     static bool customerInsertGuard(RecordSet &customers);
     static bool operationInsertGuard(RecordSet &operations);
