@@ -15,6 +15,7 @@
 #include "grid/DataGrid.h"
 #include "grid/LookupCombo.h"
 #include "main/MainWindow.h"
+#include "report/TfrmReport.h"
 #include "maintenance/FileArea.h"
 #include "schedule/PlanEditor.h"
 #include "schedule/PlanList.h"
@@ -128,6 +129,8 @@ private slots:
     void cancelledDeleteKeepsRowAndLogs();
     void commandHostsListAndOthersReturnToIt();
     void tabsFollowTheEntrysCustomer();
+    void printsTheQueriedEntries_data();
+    void printsTheQueriedEntries();
 };
 
 // The query window offers the fortnight around today, both ends included; the narrowed query
@@ -420,6 +423,55 @@ void TestScheduleWindows::tabsFollowTheEntrysCustomer()
     QVERIFY(editor.contactRecordCommands()->run(QStringLiteral("查看客户接触信息")));
     QCOMPARE(seen, RecordSet::State::Edit);
     QCOMPARE(shownLinkman, QStringLiteral("张三"));
+}
+
+void TestScheduleWindows::printsTheQueriedEntries_data()
+{
+    QTest::addColumn<QString>("where"); // list, start view or editor
+    QTest::newRow("list") << QStringLiteral("list");
+    QTest::newRow("start view") << QStringLiteral("start");
+    QTest::newRow("editor") << QStringLiteral("editor");
+}
+
+// "打印" prints the entries the query selected, with the templates as the program ships them.
+void TestScheduleWindows::printsTheQueriedEntries()
+{
+    QFETCH(QString, where);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    const QString source = qEnvironmentVariable("QXR_SOURCE_DIR", QStringLiteral(QT_TESTCASE_SOURCEDIR "/..")) +
+                           QStringLiteral("/data/Data/Report/");
+    QDir().mkpath(env.appDir() + QStringLiteral("Data/Report"));
+    for (const QString &f : QDir(source).entryList({QStringLiteral("frPlan*.frf")}))
+        QVERIFY(QFile::copy(source + f, env.appDir() + QStringLiteral("Data/Report/") + f));
+    seed();
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    ScheduleWindows &w = ScheduleWindows::of(main);
+    TfrmPlanQuery(w.list()->plans()).queryRange();
+
+    PreparedReport printed;
+    int previews = 0;
+    TfrmReport::setShowHook([&](TfrmReport *preview) {
+        printed = preview->report();
+        ++previews;
+    });
+    CommandBar *bar = where == u"list" ? w.list()->commands()
+                    : where == u"start" ? main.startPlans()->commands() : w.editor()->commands();
+    QVERIFY(bar->run(QStringLiteral("打印")));
+    TfrmReport::setShowHook({});
+    QCOMPARE(previews, 1);
+    QCOMPARE(logLines().last(), QStringLiteral("客户业务管理-日程安排-打印"));
+    QVERIFY2(printed.warnings.isEmpty(), qPrintable(printed.warnings.join(QStringLiteral("; "))));
+    QString text;
+    for (const PreparedPage &page : printed.pages)
+        for (const PreparedItem &item : page.items)
+            text += item.text + u'\n';
+    QVERIFY2(text.contains(QStringLiteral("今天")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("八天后")));
+    QVERIFY(prompter.messages().isEmpty());
 }
 
 QTEST_MAIN(TestScheduleWindows)
