@@ -395,7 +395,7 @@ void TestScheduleWindows::tabsFollowTheEntrysCustomer()
     QCOMPARE(editor.entryCustomer()->value(QStringLiteral("CustName")).toString(), QStringLiteral("东方贸易"));
     QCOMPARE(titles(), (QStringList{QStringLiteral("甲单"), QStringLiteral("乙单")}));
     QCOMPARE(editor.customerContactRecords()->recordCount(), 1);
-    QVERIFY(!editor.operationCommands()->isEnabled(QStringLiteral("显示业务资料")));
+    QVERIFY(editor.operationCommands()->isEnabled(QStringLiteral("显示业务资料")));
 
     // Choosing another customer for the entry moves the tabs along.
     QVERIFY(list.commands()->run(QStringLiteral("修改")));
@@ -423,6 +423,22 @@ void TestScheduleWindows::tabsFollowTheEntrysCustomer()
     QVERIFY(editor.contactRecordCommands()->run(QStringLiteral("查看客户接触信息")));
     QCOMPARE(seen, RecordSet::State::Edit);
     QCOMPARE(shownLinkman, QStringLiteral("张三"));
+
+    // "显示业务资料" opens the selected operation in the customer's operation editor, in edit.
+    QString shownTitle;
+    seen = RecordSet::State::Browse;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            seen = editor.customerOperations()->state();
+            shownTitle = dialog->windowTitle() + u'/' + editor.customerOperations()->value(QStringLiteral("OperateTitle")).toString();
+            dialog->reject();
+        }
+    });
+    prompter.answer(QMessageBox::No); // the close question of an operation put into edit
+    QVERIFY(editor.operationCommands()->run(QStringLiteral("显示业务资料")));
+    QCOMPARE(seen, RecordSet::State::Edit);
+    QCOMPARE(shownTitle, QStringLiteral("业务资料/甲单"));
+    QVERIFY(!editor.customerOperations()->isEditing());
 }
 
 void TestScheduleWindows::printsTheQueriedEntries_data()

@@ -62,12 +62,27 @@ TfrmCustomerQuery::TfrmCustomerQuery(CustomerPick::Picker picker, QWidget *paren
 void TfrmCustomerQuery::choose()
 {
     CommandRunner::guarded(this, [this] {
-        if (m_records->currentRow() >= 0 && !m_records->isEditing()) {
-            const auto target = CustomerPick::targetFor(m_picker, Session::custPickTarget());
-            CustomerPick::fill(target, m_records->value(QStringLiteral("CustId")).toString());
+        if (m_records->currentRow() < 0 || m_records->isEditing())
+            return;
+        const QString custId = m_records->value(QStringLiteral("CustId")).toString();
+        if (m_targetSet) {
+            if (!m_targetSet->isEditing()) {
+                if (m_targetSet->currentRow() < 0)
+                    return;
+                m_targetSet->edit();
+            }
+            m_targetSet->setValue(m_targetColumn, custId);
+            return;
         }
+        CustomerPick::fill(CustomerPick::targetFor(m_picker, Session::custPickTarget()), custId);
     });
     accept();
+}
+
+void TfrmCustomerQuery::setTarget(RecordSet *records, const QString &column)
+{
+    m_targetSet = records;
+    m_targetColumn = column;
 }
 
 void TfrmCustomerQuery::addCustomer()

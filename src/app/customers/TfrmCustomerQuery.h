@@ -22,6 +22,9 @@ public:
     CommandBar *commands() const { return m_bar; }
 
     void choose(); // "选择"
+    // "选择" fills this set's column instead of the set CustPickTarget names (an editor working
+    // on a set of its own).
+    void setTarget(RecordSet *records, const QString &column);
 
 private:
     void addCustomer();
@@ -29,6 +32,8 @@ private:
 
     CustomerPick::Picker m_picker;
     RecordSet *m_records;
+    RecordSet *m_targetSet = nullptr;
+    QString m_targetColumn;
     DataGrid *m_grid;
     CommandBar *m_bar;
 };

@@ -1,6 +1,9 @@
 #include "CommandTable.h"
 #include "MainWindow.h"
+#include "board/BoardWindow.h"
 #include "contacts/ContactWindows.h"
+#include "maintenance/UpgradeWindow.h"
+#include "operations/OperationWindows.h"
 #include "schedule/ScheduleWindows.h"
 #include "customers/CustomerController.h"
 #include "maintenance/ToolsWindow.h"
@@ -181,6 +184,7 @@ QList<Command> build()
         Command &c = right(b.add(QStringLiteral("Act_OperatesInfo"), QStringLiteral("业务资料"), kBiz, QStringLiteral("客户业务管理-业务资料")), "304");
         c.shortcut = QKeySequence(Qt::Key_F5);
         nav(c, kNavBiz, Art::Briefcase, QStringLiteral("业务（合同、订单）的查看、新增和修改"));
+        c.effect = [](TfrmMain &w) { OperationWindows::of(w).openList(); };
     }
     b.separator();
     {
@@ -255,6 +259,7 @@ QList<Command> build()
     {
         Command &c = right(b.add(QStringLiteral("Act_Board"), QStringLiteral("公告板"), kTools, QStringLiteral("工具-公告板")), "501");
         c.shortcut = QKeySequence(Qt::Key_F7);
+        c.effect = [](TfrmMain &w) { TfrmBoard::open(&w); };
     }
     b.separator();
     b.add(QStringLiteral("Act_Calculator"), QStringLiteral("计算器"), kTools, QStringLiteral("工具-计算器")).effect =
@@ -320,7 +325,11 @@ QList<Command> build()
     b.add(QStringLiteral("Act_ContactUs"), QStringLiteral("联系我们..."), kHelp, QStringLiteral("帮助-联系我们")).effect =
         [](TfrmMain &w) { w.contactUs(); };
     b.separator();
-    b.add(QStringLiteral("Act_Upgrade"), QStringLiteral("软件升级..."), kHelp, QStringLiteral("帮助-软件升级")).hidden = true;
+    {
+        Command &c = b.add(QStringLiteral("Act_Upgrade"), QStringLiteral("软件升级..."), kHelp, QStringLiteral("帮助-软件升级"));
+        c.hidden = true;
+        c.effect = [](TfrmMain &w) { TfrmUpdate1::open(&w); };
+    }
 
     return b.rows;
 }

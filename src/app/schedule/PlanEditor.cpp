@@ -4,7 +4,6 @@
 #include "CommandRunner.h"
 #include "Prompter.h"
 #include "contacts/ContactCommands.h"
-#include "customers/CustomerActions.h"
 #include "customers/TfrmCustStateNew.h"
 #include "customers/TfrmCustomerQuery.h"
 #include "db/DataModule.h"
@@ -17,6 +16,7 @@
 #include "grid/DataGrid.h"
 #include "grid/LookupCombo.h"
 #include "maintenance/FileArea.h"
+#include "operations/OperateEditor.h"
 #include "report/ReportJob.h"
 #include "reports/ReportData.h"
 #include "schedule/PlanService.h"
@@ -180,8 +180,7 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
     show(QStringLiteral("StateName"), QStringLiteral("客户状态："));
     m_tabs->addTab(custPage, QStringLiteral("客户资料"));
 
-    // "业务资料": the customer's operations. Their editor belongs to the operations windows,
-    // which install it; until then the command is greyed out.
+    // "业务资料": the customer's operations, each opened in the customer-scoped operation editor.
     m_operations = customerDetail(m_entryCustomer, QStringLiteral("tblOperates"), QStringLiteral("OperateID"), this);
     m_operations->addLookup(QStringLiteral("LinkmanName"), QStringLiteral("tblLinkmans"), QStringLiteral("LinkmanID"),
                             QStringLiteral("LinkmanID"), QStringLiteral("Name"));
@@ -192,11 +191,7 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
     m_operationBar = new CommandBar(opPage);
     m_operationBar->setRecordSet(m_operations);
     m_operationBar->add({QStringLiteral("显示业务资料"), {}, {}, RightFlag::None, {},
-                         [](const CommandContext &c) { return !c.empty && bool(CustomerActions::operationWindow()); },
-                         [this] {
-                             if (const auto window = CustomerActions::operationWindow())
-                                 window(this);
-                         }});
+                         [](const CommandContext &c) { return !c.empty; }, [this] { showOperation(); }});
     m_operationBar->addStretch();
     opLayout->addWidget(m_operationBar);
     auto *opGrid = new DataGrid(opPage);
@@ -387,6 +382,15 @@ bool TfrmPlanNew::closeEditor()
     }
     emit listRequested();
     return true;
+}
+
+void TfrmPlanNew::showOperation()
+{
+    if (m_operations->currentRow() < 0)
+        return;
+    m_operations->edit();
+    TfrmOperateNew1 window(this, m_operations);
+    window.exec();
 }
 
 void TfrmPlanNew::showContactRecord()

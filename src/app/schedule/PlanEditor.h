@@ -41,6 +41,7 @@ public:
     void pickCustomer(); // "查询..."
     // "关闭": the unsaved-change question; false when a failed check keeps the editor open.
     bool closeEditor();
+    void showOperation();     // "显示业务资料"
     void showContactRecord(); // "查看客户接触信息"
 
 signals:

@@ -1,0 +1,285 @@
+#include "OperateEditor.h"
+#include "OperateForm.h"
+#include "SubItemTab.h"
+
+#include "CommandRunner.h"
+#include "Prompter.h"
+#include "contacts/ContactCommands.h"
+#include "db/DataModule.h"
+#include "db/RecordSet.h"
+#include "form/CommandBar.h"
+#include "form/FormGrid.h"
+#include "form/RecordForm.h"
+#include "form/RecordNavigator.h"
+#include "maintenance/FileArea.h"
+#include "operations/OperationRules.h"
+#include "report/ReportJob.h"
+#include "reports/ReportData.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kLog = QStringLiteral("客户业务管理-业务资料");
+
+// "删除" of an editor after its log line: refused while sub-items hang under the operation.
+void deleteCurrent(QWidget *parent, RecordSet *ops, const QString &question)
+{
+    if (ops->isEmpty() || ops->currentRow() < 0)
+        return;
+    const QString refusal = OperationRules::deleteRefusal(ops->value(QStringLiteral("OperateID")).toString());
+    if (!refusal.isEmpty()) {
+        Prompter::warn(parent, refusal);
+        return;
+    }
+    if (Prompter::okCancel(parent, question))
+        ops->remove();
+}
+
+// The read-only customer page of the main editor, over the operation's own customer row.
+QWidget *customerPage(RecordSet *customer, QWidget *parent)
+{
+    using Kind = FormInput::Kind;
+    auto *page = new QWidget(parent);
+    FormGrid grid(page);
+    auto *form = new RecordForm(customer, page);
+    const auto show = [&](const char *column, const QString &label, bool wide = false,
+                          void (*action)(const QString &) = nullptr, const QString &buttonText = {}) {
+        FormInput *in = form->add(QString::fromLatin1(column), label, InputSpec::of(Kind::ReadOnly));
+        QWidget *w = in->widget();
+        if (action) {
+            auto *b = new QPushButton(buttonText, page);
+            b->setAutoDefault(false);
+            QObject::connect(b, &QPushButton::clicked, page, [in, action] { action(in->shownText()); });
+            w = withHelper(w, b, page);
+        }
+        grid.place(form->label(QString::fromLatin1(column)), w, wide);
+    };
+    show("CustId", QStringLiteral("客户简称："));
+    show("CustName", QStringLiteral("客户名称："));
+    show("CountryName", QStringLiteral("国　　家："));
+    show("DistName", QStringLiteral("地　　区："));
+    show("PostCode", QStringLiteral("邮政编码："));
+    show("City", QStringLiteral("城　　市："));
+    show("Telephone", QStringLiteral("联系电话："));
+    show("Fax", QStringLiteral("传　　真："));
+    show("Address", QStringLiteral("详细地址："), true);
+    show("Email", QStringLiteral("Email邮箱："), false, &ContactCommands::sendMail, QStringLiteral("发送邮件"));
+    show("Memo", QStringLiteral("备　　注："), true);
+    show("CreateDate", QStringLiteral("建档日期："));
+    show("LevelName", QStringLiteral("客户级别："));
+    show("VocationName", QStringLiteral("行业类别："));
+    show("HomePage", QStringLiteral("主　　页："), false, &ContactCommands::openHomePage, QStringLiteral("打开..."));
+    show("OriginName", QStringLiteral("客户来源："));
+    show("StateName", QStringLiteral("客户状态："));
+    return page;
+}
+
+QLabel *banner(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("Banner"));
+    label->setStyleSheet(QStringLiteral("QLabel#Banner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                        "stop:0 #1f4e79, stop:1 #9dc3e6); color: white; font-size: 18px; "
+                                        "font-weight: bold; padding: 8px 12px; }"));
+    return label;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- main editor
+
+TfrmOperateNew::TfrmOperateNew(QWidget *parent) : HostedWindow(parent)
+{
+    setObjectName(QStringLiteral("frmOperateNew"));
+    setWindowTitle(QStringLiteral("新增业务"));
+    m_ops = DataModule::instance().set(QStringLiteral("tblOperates2"));
+
+    auto *outer = new QVBoxLayout(contentPanel());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(banner(QStringLiteral("业务资料"), contentPanel()));
+
+    auto *top = new QHBoxLayout;
+    m_bar = new CommandBar(contentPanel());
+    m_bar->setRecordSet(m_ops);
+    const QString code = QStringLiteral("304");
+    m_bar->add({QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A), code, RightFlag::Insert,
+                kLog + QStringLiteral("-新增"), [](const CommandContext &c) { return !c.inserting; },
+                [this] { insertOperation(); }});
+    // "保存" writes its own log line: the close question's save path writes none.
+    m_bar->add({QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), {}, RightFlag::None, {},
+                [](const CommandContext &c) { return c.editing; }, [this] { saveOperation(); }});
+    m_bar->add({QStringLiteral("删除"), {}, code, RightFlag::Delete, kLog + QStringLiteral("-删除"), {},
+                [this] { deleteOperation(); }});
+    m_bar->add({QStringLiteral("打印"), {}, code, RightFlag::Print, kLog + QStringLiteral("-打印"), {},
+                [this] { printOperation(); }});
+    m_bar->add({QStringLiteral("关闭"), {}, {}, RightFlag::None, {}, {}, [this] { closeEditor(); }});
+    m_bar->addStretch();
+    top->addWidget(m_bar, 1);
+    m_nav = new RecordNavigator(contentPanel());
+    m_nav->setRecordSet(m_ops);
+    top->addWidget(m_nav);
+    outer->addLayout(top);
+
+    auto *scroll = new QScrollArea(contentPanel());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget(scroll);
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+    auto *pageLayout = new QVBoxLayout(page);
+    auto *inputs = new QWidget(page);
+    m_inputs = new OperateForm(OperateForm::Variant::Main, m_ops, inputs);
+    m_inputs->form()->setLastTarget(m_bar->button(QStringLiteral("保存")));
+    pageLayout->addWidget(inputs);
+
+    m_tabs = new QTabWidget(page);
+    m_tabs->addTab(new SubItemTab(DataModule::instance().set(QStringLiteral("tblOperateDetail")), m_tabs),
+                   QStringLiteral("业务子项列表（报价统计）"));
+    m_tabs->addTab(customerPage(m_inputs->customerRow(), m_tabs), QStringLiteral("客户资料"));
+    pageLayout->addWidget(m_tabs, 1);
+
+    connect(m_nav, &RecordNavigator::moved, this, [this] {
+        CommandRunner::guarded(this, [this] { m_inputs->pointFiles(); });
+        m_inputs->updateLinkEnabled();
+    });
+}
+
+void TfrmOperateNew::begin()
+{
+    m_inputs->focusCode();
+    m_inputs->updateLinkEnabled();
+}
+
+void TfrmOperateNew::insertOperation()
+{
+    DataModule::instance().set(QStringLiteral("tblLinkmans2"))->refresh();
+    if (m_inputs->form()->isPending())
+        m_inputs->form()->store(false);
+    else if (m_ops->isEditing())
+        m_ops->cancel();
+    m_ops->append();
+    m_inputs->focusCode();
+}
+
+bool TfrmOperateNew::saveOperation()
+{
+    bool ok = false;
+    CommandRunner::run(this, kLog + QStringLiteral("-保存"), [&] {
+        if (!m_inputs->check(false))
+            return;
+        m_inputs->storeFromSave();
+        ok = true;
+    });
+    return ok;
+}
+
+void TfrmOperateNew::deleteOperation() { deleteCurrent(this, m_ops, OperationRules::listDeleteQuestion()); }
+
+void TfrmOperateNew::printOperation()
+{
+    const PrintEntry *entry = PrintCatalogue::find(QStringLiteral("OperateDetail"));
+    if (!entry || m_ops->currentRow() < 0)
+        return;
+    RecordSet *details = DataModule::instance().set(QStringLiteral("tblOperateDetail"));
+    QVariantMap master;
+    for (int c = 0; c < m_ops->fieldCount(); ++c)
+        master.insert(m_ops->fieldName(c), m_ops->value(m_ops->currentRow(), c));
+    ReportJob::preview(this, *entry, ReportData::fromModel(*details), &master);
+}
+
+bool TfrmOperateNew::closeEditor()
+{
+    if (m_ops->isEditing()) {
+        if (!Prompter::yesNo(this, OperationRules::mainCloseQuestion())) {
+            m_ops->cancel();
+        } else {
+            if (!m_inputs->check(true))
+                return false;
+            if (!CommandRunner::guarded(this, [this] { m_inputs->storeFromClose(); }))
+                return false;
+        }
+    }
+    emit listRequested();
+    return true;
+}
+
+// ---------------------------------------------------------------- customer-scoped editor
+
+TfrmOperateNew1::TfrmOperateNew1(QWidget *parent, RecordSet *operations)
+    : ClosingDialog(parent),
+      m_ops(operations ? operations : DataModule::instance().set(QStringLiteral("tblOperates")))
+{
+    setObjectName(QStringLiteral("frmOperateNew1"));
+    setWindowTitle(QStringLiteral("业务资料"));
+    auto *layout = new QVBoxLayout(this);
+    m_bar = new CommandBar(this);
+    m_bar->setRecordSet(m_ops);
+    const QString code = QStringLiteral("301");
+    m_bar->add({QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A), code, RightFlag::Insert,
+                kLog + QStringLiteral("-新增"), [](const CommandContext &c) { return !c.inserting; }, [this] {
+                    // A new operation of this customer: the set's link to its customer fills CustID.
+                    DataModule::instance().set(QStringLiteral("tblLinkmans2"))->refresh();
+                    if (m_inputs->form()->isPending())
+                        m_inputs->form()->store(false);
+                    else if (m_ops->isEditing())
+                        m_ops->cancel();
+                    m_ops->append();
+                    m_inputs->focusCode();
+                }});
+    m_bar->add({QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), {}, RightFlag::None, {},
+                [](const CommandContext &c) { return c.editing; }, [this] { saveOperation(); }});
+    m_bar->add({QStringLiteral("删除"), {}, code, RightFlag::Delete, kLog + QStringLiteral("-删除"), {},
+                [this] { deleteCurrent(this, m_ops, OperationRules::customerDeleteQuestion()); }});
+    m_bar->add({QStringLiteral("打印"), {}, QStringLiteral("304"), RightFlag::Print, kLog + QStringLiteral("-打印"), {},
+                [this] {
+                    if (const PrintEntry *entry = PrintCatalogue::find(QStringLiteral("CustomerOperateDetail")))
+                        ReportJob::preview(this, *entry, ReportData::fromModel(*m_ops));
+                }});
+    m_bar->add({QStringLiteral("关闭"), {}, {}, RightFlag::None, {}, {}, [this] { requestClose(); }});
+    m_bar->addStretch();
+    layout->addWidget(m_bar);
+    auto *inputs = new QWidget(this);
+    m_inputs = new OperateForm(OperateForm::Variant::Scoped, m_ops, inputs);
+    m_inputs->form()->setLastTarget(m_bar->button(QStringLiteral("保存")));
+    layout->addWidget(inputs, 1);
+    resize(760, 520);
+}
+
+void TfrmOperateNew1::showEvent(QShowEvent *event)
+{
+    ClosingDialog::showEvent(event);
+    m_inputs->focusCode();
+    m_inputs->updateLinkEnabled();
+}
+
+bool TfrmOperateNew1::saveOperation()
+{
+    bool ok = false;
+    CommandRunner::run(this, kLog + QStringLiteral("-保存"), [&] {
+        if (!m_inputs->check(false))
+            return;
+        m_inputs->storeFromSave();
+        ok = true;
+    });
+    return ok;
+}
+
+bool TfrmOperateNew1::mayClose()
+{
+    if (!m_ops->isEditing())
+        return true;
+    if (!Prompter::yesNo(this, OperationRules::scopedCloseQuestion())) {
+        m_ops->cancel();
+        return true;
+    }
+    if (!m_inputs->check(true))
+        return false;
+    return CommandRunner::guarded(this, [this] { m_inputs->storeFromClose(); });
+}

@@ -1,0 +1,71 @@
+#include "OperationWindows.h"
+#include "OperateEditor.h"
+#include "OperateList.h"
+
+#include "customers/CustomerActions.h"
+#include "db/RecordSet.h"
+#include "main/MainWindow.h"
+#include "operations/OperationRules.h"
+
+namespace {
+const QString kPage = QStringLiteral("业务管理");
+
+// The customer editor's operation tab opens the customer-scoped editor; installed with the
+// program (this file is linked in through the main window's command table).
+const bool kScopedEditorInstalled = [] {
+    CustomerActions::setOperationWindow([](QWidget *parent) {
+        TfrmOperateNew1 editor(parent);
+        editor.exec();
+    });
+    return true;
+}();
+} // namespace
+
+OperationWindows &OperationWindows::of(TfrmMain &main)
+{
+    if (auto *existing = main.findChild<OperationWindows *>(QStringLiteral("OperationWindows"), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new OperationWindows(main);
+}
+
+OperationWindows::OperationWindows(TfrmMain &main) : QObject(&main), m_main(main)
+{
+    setObjectName(QStringLiteral("OperationWindows"));
+    m_list = new TfrmOperates(&main);
+    m_editor = new TfrmOperateNew(&main);
+    m_list->hide();
+    m_editor->hide();
+    connect(m_list, &TfrmOperates::editorRequested, this, [this] { showEditor(); });
+    connect(m_list, &HostedWindow::closeRequested, this, [this] {
+        m_main.setNavigationPage(kPage);
+        m_main.returnToSchedule();
+    });
+    connect(m_editor, &TfrmOperateNew::listRequested, this, [this] { showList(); });
+}
+
+TfrmOperates *OperationWindows::list() const { return m_list; }
+TfrmOperateNew *OperationWindows::editor() const { return m_editor; }
+
+void OperationWindows::openList()
+{
+    OperationRules::prepareList();
+    m_main.hideFileArea(true);
+    m_main.host(m_list, kPage);
+    if (!m_list->operations()->isEmpty())
+        m_list->pointFiles();
+}
+
+void OperationWindows::showEditor()
+{
+    if (m_main.isNavigationShown())
+        m_main.toggleNavigationFromMenu();
+    m_main.host(m_editor, kPage);
+    m_editor->begin();
+}
+
+void OperationWindows::showList()
+{
+    if (!m_main.isNavigationShown())
+        m_main.toggleNavigationFromMenu();
+    m_main.host(m_list, kPage);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+
+class TfrmMain;
+class TfrmOperateNew;
+class TfrmOperates;
+
+// The operation list and main editor of one main window, made on first use and living as long
+// as it; switches the work area between them and back to the schedule.
+class OperationWindows : public QObject
+{
+    Q_OBJECT
+public:
+    static OperationWindows &of(TfrmMain &main);
+
+    TfrmOperates *list() const;
+    TfrmOperateNew *editor() const;
+
+    // The "业务资料" command after its log line.
+    void openList();
+
+private:
+    explicit OperationWindows(TfrmMain &main);
+    void showEditor();
+    void showList();
+
+    TfrmMain &m_main;
+    QPointer<TfrmOperates> m_list;
+    QPointer<TfrmOperateNew> m_editor;
+};
