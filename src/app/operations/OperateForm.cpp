@@ -196,6 +196,7 @@ OperateForm::OperateForm(Variant variant, RecordSet *operations, QWidget *host)
             || name.compare(kLinkmanId, Qt::CaseInsensitive) == 0 || name.compare(QStringLiteral("Link"), Qt::CaseInsensitive) == 0)
             follow();
     });
+    follow(); // the caller may have positioned the cursor before building the editor
 }
 
 void OperateForm::focusCode() { m_form->focus(QStringLiteral("OperateID")); }
