@@ -1,0 +1,33 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+
+class TfrmMain;
+class TfrmOperaterNew;
+class TfrmOperaters;
+
+// The salesperson list and editor of one main window, made on first use and living as long as
+// it; switches the work area between them and back to the schedule.
+class SalespersonWindows : public QObject
+{
+    Q_OBJECT
+public:
+    static SalespersonWindows &of(TfrmMain &main);
+
+    TfrmOperaters *list() const;
+    TfrmOperaterNew *editor() const;
+
+    // The "业务员资料" command after its log line: preparation (the salesperson query
+    // forgotten), file area hidden, list hosted on "业务管理", file area pointed at the
+    // salespeople's folder and the current salesperson's.
+    void openList();
+
+private:
+    explicit SalespersonWindows(TfrmMain &main);
+    void showEditor();
+    void showList();
+
+    TfrmMain &m_main;
+    QPointer<TfrmOperaters> m_list;
+    QPointer<TfrmOperaterNew> m_editor;
+};
