@@ -1,0 +1,460 @@
+// QXR_BOTH_ENGINES
+#include "TestEnv.h"
+#include "db/DataModule.h"
+#include "db/Database.h"
+#include "db/RecordSet.h"
+#include "db/Sql.h"
+#include "maintenance/Backup.h"
+#include "session/AppPaths.h"
+#include "session/ServerFile.h"
+#include "session/Session.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QDate kDay(2026, 12, 9);
+const QDate kNextDay(2026, 12, 10);
+
+QAtomicInt probeCounter;
+
+void addCustomers(const QString &prefix, int count)
+{
+    TransactionGuard tx;
+    for (int i = 0; i < count; ++i)
+        Sql::exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, Memo) VALUES (:id, :name, :memo)"),
+                  {{QStringLiteral("id"), QStringLiteral("%1%2").arg(prefix).arg(i, 4, 10, QLatin1Char('0'))},
+                   {QStringLiteral("name"), QStringLiteral("客户%1").arg(i)},
+                   {QStringLiteral("memo"), QString(200, QLatin1Char('m'))}});
+    tx.commit();
+}
+
+int liveCount(const QString &prefix)
+{
+    return Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers WHERE CustId LIKE :p"),
+                       {{QStringLiteral("p"), prefix + QLatin1Char('%')}})
+        .toInt();
+}
+
+// Customers with the prefix in a database file read on a connection of its own; -1 when unreadable.
+int fileCount(const QString &file, const QString &prefix)
+{
+    const QString name = QStringLiteral("probe_%1").arg(probeCounter.fetchAndAddRelaxed(1));
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM tblCustomers WHERE CustId LIKE ?"));
+            q.addBindValue(prefix + QLatin1Char('%'));
+            if (q.exec() && q.next())
+                count = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+// Copies of a database file: a database server is not copied by the program.
+#define QXR_REQUIRE_FILE()                                                                    \
+    do {                                                                                      \
+        if (m_env->isPostgres())                                                              \
+            QSKIP("the embedded database file only");                                        \
+    } while (0)
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void datedCopyPaths();
+    void backupIncludesWalContentButNotUncommittedRows();
+    void backupRefusesTheLiveFile_data();
+    void backupRefusesTheLiveFile();
+    void existingTargetIsReplacedOnlyWhenAsked();
+    void firstDatedCopyOfTheDayStays();
+    void emptyTargetMakesOnlyTheDatedCopy();
+    void missingBackupFolderFailsLoudly();
+    void restoreReplacesDataAndKeepsWorking();
+    void restoreRefusesBadSources_data();
+    void restoreRefusesBadSources();
+    void relocateSwitchesDatabaseAndServerFile();
+    void relocateRefusesNonDatabase_data();
+    void relocateRefusesNonDatabase();
+    void serverDatabaseIsNotCopied();
+
+private:
+    QString live() const { return AppPaths::defaultDatabaseFile(); }
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<QTemporaryDir> m_out;
+};
+
+void TestBackup::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    QXR_REQUIRE_ENV(*m_env);
+    m_out = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_out->isValid());
+}
+
+void TestBackup::cleanup()
+{
+    m_env.reset();
+    m_out.reset();
+}
+
+void TestBackup::datedCopyPaths()
+{
+    QCOMPARE(Backup::datedFolderName(kDay), QStringLiteral("2026-12-9"));
+    QCOMPARE(Backup::datedFolderName(QDate(2027, 1, 31)), QStringLiteral("2027-1-31"));
+    QCOMPARE(Backup::datedCopyPath(kDay), m_env->appDir() + QStringLiteral("Backup/2026-12-9/QXR30.wdb"));
+    QCOMPARE(Backup::defaultBackupFile(), m_env->appDir() + QStringLiteral("Backup/QXR30.wdb"));
+}
+
+void TestBackup::backupIncludesWalContentButNotUncommittedRows()
+{
+    QXR_REQUIRE_FILE();
+    // Committed rows stay in the WAL: a copy of the main file alone would lose them.
+    Sql::exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    addCustomers(QStringLiteral("W"), 50);
+    QVERIFY(QFileInfo(live() + QStringLiteral("-wal")).size() > 0);
+    const QString plain = m_out->filePath(QStringLiteral("plain.wdb"));
+    QVERIFY(QFile::copy(live(), plain));
+    QVERIFY(fileCount(plain, QStringLiteral("W")) < 50);
+
+    // A second connection (another workstation) holds an open, uncommitted change.
+    const QString otherName = QStringLiteral("other_writer");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
+        other.setDatabaseName(live());
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName) VALUES ('U0001', 'x')")),
+                 qPrintable(q.lastError().text()));
+
+        const QString target = m_out->filePath(QStringLiteral("copy.wdb"));
+        QString error;
+        QVERIFY2(Backup::backupTo(target, false, kDay, &error), qPrintable(error));
+        QCOMPARE(fileCount(target, QStringLiteral("W")), 50);
+        QCOMPARE(fileCount(target, QStringLiteral("U")), 0);
+        QVERIFY2(Backup::isProgramDatabase(target, &error), qPrintable(error));
+        QCOMPARE(fileCount(Backup::datedCopyPath(kDay), QStringLiteral("W")), 50);
+        // Nothing but the copy itself is left beside it, also after it was read.
+        QCOMPARE(entries(m_out->path()).filter(QStringLiteral("copy")), QStringList{QStringLiteral("copy.wdb")});
+        QCOMPARE(entries(m_out->path()).filter(QStringLiteral(".tmp")), QStringList());
+        q.exec(QStringLiteral("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(otherName);
+    // The program goes on writing to its database.
+    addCustomers(QStringLiteral("A"), 1);
+    QCOMPARE(liveCount(QStringLiteral("A")), 1);
+}
+
+void TestBackup::backupRefusesTheLiveFile_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("database file") << QString();
+    QTest::newRow("its WAL") << QStringLiteral("-wal");
+    QTest::newRow("its shared memory") << QStringLiteral("-shm");
+}
+
+void TestBackup::backupRefusesTheLiveFile()
+{
+    QXR_REQUIRE_FILE();
+    QFETCH(QString, suffix);
+    addCustomers(QStringLiteral("L"), 10);
+    const QString target = live() + suffix;
+    QString error;
+    QVERIFY(!Backup::backupTo(target, true, kDay, &error));
+    QVERIFY(!error.isEmpty());
+    // The same file reached through another spelling is refused too.
+    const QString roundabout = m_env->appDir() + QStringLiteral("Data/../Data/QXR30.wdb") + suffix;
+    QVERIFY(!Backup::backupTo(roundabout, true, kDay, &error));
+    QVERIFY(!Backup::snapshot(target, true, &error));
+    QCOMPARE(liveCount(QStringLiteral("L")), 10);
+    QCOMPARE(fileCount(live(), QStringLiteral("L")), 10);
+    QVERIFY(!QFileInfo::exists(Backup::datedCopyPath(kDay)));
+}
+
+void TestBackup::existingTargetIsReplacedOnlyWhenAsked()
+{
+    QXR_REQUIRE_FILE();
+    const QString target = m_out->filePath(QStringLiteral("mine.wdb"));
+    QVERIFY(writeFile(target, "keep me"));
+    addCustomers(QStringLiteral("R"), 3);
+    QString error;
+    QVERIFY(!Backup::snapshot(target, false, &error));
+    QVERIFY(error.contains(target));
+    QCOMPARE(readAll(target), QByteArray("keep me"));
+    QVERIFY(!Backup::backupTo(target, false, kDay, &error));
+    QCOMPARE(readAll(target), QByteArray("keep me"));
+
+    // Stale journals of the replaced file must not be read into the new copy.
+    QVERIFY(writeFile(target + QStringLiteral("-wal"), QByteArray(4096, 'x')));
+    QVERIFY2(Backup::backupTo(target, true, kDay, &error), qPrintable(error));
+    QCOMPARE(fileCount(target, QStringLiteral("R")), 3);
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral("-wal")));
+
+    QVERIFY(!Backup::snapshot(m_out->path(), true, &error)); // a folder is no file
+    QVERIFY(!Backup::snapshot(m_out->filePath(QStringLiteral("no/such/x.wdb")), false, &error));
+}
+
+void TestBackup::firstDatedCopyOfTheDayStays()
+{
+    QXR_REQUIRE_FILE();
+    const QString first = m_out->filePath(QStringLiteral("first.wdb"));
+    const QString second = m_out->filePath(QStringLiteral("second.wdb"));
+    addCustomers(QStringLiteral("D"), 2);
+    QString error;
+    QVERIFY2(Backup::backupTo(first, false, kDay, &error), qPrintable(error));
+    addCustomers(QStringLiteral("E"), 4);
+    QVERIFY2(Backup::backupTo(second, false, kDay, &error), qPrintable(error));
+
+    QCOMPARE(fileCount(Backup::datedCopyPath(kDay), QStringLiteral("E")), 0);
+    QCOMPARE(fileCount(Backup::datedCopyPath(kDay), QStringLiteral("D")), 2);
+    QCOMPARE(fileCount(second, QStringLiteral("E")), 4);
+    QCOMPARE(Backup::makeDatedCopy(kDay, &error), Backup::DatedCopy::AlreadyThere);
+    // Today's dated copy is not a target that may be replaced.
+    QVERIFY(!Backup::backupTo(Backup::datedCopyPath(kDay), true, kDay, &error));
+    QCOMPARE(fileCount(Backup::datedCopyPath(kDay), QStringLiteral("E")), 0);
+
+    // The next day has its own folder with the newer data.
+    QCOMPARE(Backup::makeDatedCopy(kNextDay, &error), Backup::DatedCopy::Written);
+    QCOMPARE(fileCount(Backup::datedCopyPath(kNextDay), QStringLiteral("E")), 4);
+    QCOMPARE(entries(Backup::backupFolder()), QStringList({QStringLiteral("2026-12-10"), QStringLiteral("2026-12-9")}));
+}
+
+void TestBackup::emptyTargetMakesOnlyTheDatedCopy()
+{
+    QXR_REQUIRE_FILE();
+    addCustomers(QStringLiteral("M"), 1);
+    QString error;
+    QVERIFY2(Backup::backupTo(QString(), false, kDay, &error), qPrintable(error));
+    QCOMPARE(fileCount(Backup::datedCopyPath(kDay), QStringLiteral("M")), 1);
+    QCOMPARE(entries(Backup::backupFolder()), QStringList{QStringLiteral("2026-12-9")});
+    QCOMPARE(entries(Backup::backupFolder() + QStringLiteral("2026-12-9")), QStringList{QStringLiteral("QXR30.wdb")});
+}
+
+void TestBackup::missingBackupFolderFailsLoudly()
+{
+    QXR_REQUIRE_FILE();
+    QVERIFY(QDir(Backup::backupFolder()).removeRecursively());
+    const QString target = m_out->filePath(QStringLiteral("x.wdb"));
+    QString error;
+    QCOMPARE(Backup::makeDatedCopy(kDay, &error), Backup::DatedCopy::Failed);
+    QVERIFY(!Backup::backupTo(target, false, kDay, &error));
+    QVERIFY(error.contains(QStringLiteral("2026-12-9")));
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestBackup::restoreReplacesDataAndKeepsWorking()
+{
+    QXR_REQUIRE_FILE();
+    addCustomers(QStringLiteral("OLD"), 5);
+    const QString saved = m_out->filePath(QStringLiteral("saved.wdb"));
+    QString error;
+    QVERIFY2(Backup::snapshot(saved, false, &error), qPrintable(error));
+    Sql::exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    addCustomers(QStringLiteral("NEW"), 7);
+    RecordSet *customers = DataModule::instance().set(QStringLiteral("tblCustomers"));
+    QVERIFY(customers->rowCount() >= 12);
+    const QByteArray savedBytes = readAll(saved);
+
+    QVERIFY2(Backup::restoreFrom(saved, kDay, &error), qPrintable(error));
+    QVERIFY(Database::isOpen());
+    QCOMPARE(Database::connection().databaseName(), live());
+    QCOMPARE(liveCount(QStringLiteral("OLD")), 5);
+    QCOMPARE(liveCount(QStringLiteral("NEW")), 0);
+    // The safety copy holds the data as it was before the restore, WAL content included.
+    QCOMPARE(fileCount(Backup::datedCopyPath(kDay), QStringLiteral("NEW")), 7);
+    // The backup itself is untouched, and no scratch files are left beside the live file.
+    QCOMPARE(readAll(saved), savedBytes);
+    for (const QString &name : entries(m_env->appDir() + QStringLiteral("Data")))
+        QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+
+    // Shared datasets and writes work on the restored data.
+    Backup::refreshAfterReconnect();
+    customers = DataModule::instance().set(QStringLiteral("tblCustomers"));
+    int oldRows = 0;
+    for (int row = 0; row < customers->rowCount(); ++row)
+        oldRows += customers->value(row, QStringLiteral("CustId")).toString().startsWith(QLatin1String("OLD"));
+    QCOMPARE(oldRows, 5);
+    addCustomers(QStringLiteral("AFTER"), 2);
+    QCOMPARE(liveCount(QStringLiteral("AFTER")), 2);
+    Database::close();
+    QCOMPARE(fileCount(live(), QStringLiteral("AFTER")), 2);
+}
+
+void TestBackup::restoreRefusesBadSources_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text file") << QStringLiteral("text");
+    QTest::newRow("truncated backup") << QStringLiteral("truncated");
+    QTest::newRow("empty file") << QStringLiteral("empty");
+    QTest::newRow("database of another program") << QStringLiteral("foreign");
+    QTest::newRow("backup damaged inside") << QStringLiteral("damaged");
+    QTest::newRow("missing file") << QStringLiteral("missing");
+    QTest::newRow("the live file itself") << QStringLiteral("live");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+}
+
+void TestBackup::restoreRefusesBadSources()
+{
+    QXR_REQUIRE_FILE();
+    QFETCH(QString, kind);
+    addCustomers(QStringLiteral("K"), 200);
+    QString error;
+    QString source = m_out->filePath(QStringLiteral("source.wdb"));
+    if (kind == QLatin1String("text")) {
+        QVERIFY(writeFile(source, "客户资料\r\nnot a database at all\r\n"));
+    } else if (kind == QLatin1String("truncated") || kind == QLatin1String("damaged")) {
+        const QString good = m_out->filePath(QStringLiteral("good.wdb"));
+        QVERIFY2(Backup::snapshot(good, false, &error), qPrintable(error));
+        QByteArray bytes = readAll(good);
+        QVERIFY(bytes.size() > 40 * 1024);
+        if (kind == QLatin1String("truncated"))
+            bytes.truncate(bytes.size() / 2);
+        else
+            bytes.replace(bytes.size() - 3 * 4096, 4096, QByteArray(4096, '\xA5'));
+        QVERIFY(writeFile(source, bytes));
+    } else if (kind == QLatin1String("empty")) {
+        QVERIFY(writeFile(source, QByteArray()));
+    } else if (kind == QLatin1String("foreign")) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            db.setDatabaseName(source);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE tblCustomers (CustId TEXT)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    } else if (kind == QLatin1String("live")) {
+        source = live();
+    } else if (kind == QLatin1String("folder")) {
+        source = m_out->path();
+    }
+    const QStringList dataBefore = entries(m_env->appDir() + QStringLiteral("Data"));
+
+    QVERIFY(!Backup::restoreFrom(source, kDay, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(Database::isOpen());
+    QCOMPARE(liveCount(QStringLiteral("K")), 200);
+    QCOMPARE(entries(m_env->appDir() + QStringLiteral("Data")), dataBefore);
+    // Nothing was replaced, so no safety copy was needed.
+    QVERIFY(!QFileInfo::exists(Backup::datedCopyPath(kDay)));
+    addCustomers(QStringLiteral("Z"), 1);
+    QCOMPARE(liveCount(QStringLiteral("Z")), 1);
+}
+
+void TestBackup::relocateSwitchesDatabaseAndServerFile()
+{
+    QXR_REQUIRE_FILE();
+    addCustomers(QStringLiteral("HOME"), 2);
+    const QString other = m_out->filePath(QStringLiteral("server share.wdb"));
+    QString error;
+    QVERIFY2(Backup::snapshot(other, false, &error), qPrintable(error));
+    addCustomers(QStringLiteral("LATER"), 3);
+
+    QVERIFY2(Backup::relocate(other, &error), qPrintable(error));
+    QCOMPARE(Database::connection().databaseName(), other);
+    QCOMPARE(liveCount(QStringLiteral("LATER")), 0);
+    QCOMPARE(readAll(AppPaths::serverFile()), (other + QStringLiteral("\r\n")).toUtf8());
+    Backup::refreshAfterReconnect();
+    // The next start-up opens the new file.
+    Database::close();
+    QVERIFY(Database::open(ServerFile::databaseLocation(), &error));
+    QCOMPARE(Database::connection().databaseName(), other);
+
+    // The location already in use: Server.txt is rewritten, the connection stays.
+    QVERIFY(writeFile(AppPaths::serverFile(), (other + QStringLiteral("\r\nsecond line\r\n")).toUtf8()));
+    QVERIFY2(Backup::relocate(other, &error), qPrintable(error));
+    QCOMPARE(readAll(AppPaths::serverFile()), (other + QStringLiteral("\r\n")).toUtf8());
+    QVERIFY(Database::isOpen());
+}
+
+void TestBackup::relocateRefusesNonDatabase_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("text file") << QByteArray("hello") << true;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("missing file") << QByteArray() << false;
+}
+
+void TestBackup::relocateRefusesNonDatabase()
+{
+    QXR_REQUIRE_FILE();
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    addCustomers(QStringLiteral("S"), 1);
+    const QString target = m_out->filePath(QStringLiteral("elsewhere.wdb"));
+    if (exists)
+        QVERIFY(writeFile(target, content));
+    const QByteArray serverBefore = readAll(AppPaths::serverFile());
+    QString error;
+    QVERIFY(!Backup::relocate(target, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readAll(AppPaths::serverFile()), serverBefore);
+    QCOMPARE(Database::connection().databaseName(), live());
+    QCOMPARE(liveCount(QStringLiteral("S")), 1);
+    // The refused file is left as it was (no schema written into it).
+    if (exists)
+        QCOMPARE(readAll(target), content);
+}
+
+void TestBackup::serverDatabaseIsNotCopied()
+{
+    if (!m_env->isPostgres())
+        QSKIP("a database server only");
+    QVERIFY(Backup::liveIsServer());
+    const QString target = m_out->filePath(QStringLiteral("x.wdb"));
+    QString error;
+    QVERIFY(!Backup::backupTo(target, false, kDay, &error));
+    QCOMPARE(error, Backup::serverBackupMessage());
+    QVERIFY(!error.contains(QStringLiteral("password")));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(!QFileInfo::exists(Backup::datedCopyPath(kDay)));
+    QVERIFY(writeFile(target, "anything"));
+    QVERIFY(!Backup::restoreFrom(target, kDay, &error));
+    QCOMPARE(error, Backup::serverRestoreMessage());
+    QVERIFY(Database::isOpen());
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
