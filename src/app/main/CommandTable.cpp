@@ -1,9 +1,13 @@
 #include "CommandTable.h"
 #include "MainWindow.h"
+#include "accounts/AccountsWindow.h"
 #include "board/BoardWindow.h"
+#include "db/DataModule.h"
 #include "contacts/ContactWindows.h"
+#include "maintenance/BackupWindows.h"
 #include "maintenance/UpgradeWindow.h"
 #include "operations/OperationWindows.h"
+#include "salespeople/SalespersonWindows.h"
 #include "schedule/ScheduleWindows.h"
 #include "customers/CustomerController.h"
 #include "maintenance/ToolsWindow.h"
@@ -87,11 +91,13 @@ QList<Command> build()
     b.separator();
     {
         Command &c = right(b.add(QStringLiteral("Act_Backup"), QStringLiteral("数据备份"), kSys, QStringLiteral("系统设置-数据备份")), "103");
+        c.effect = [](TfrmMain &w) { BackupWindows::openBackup(&w); };
         c.shortcut = QKeySequence(QStringLiteral("Ctrl+B"));
         nav(c, kNavSys, Art::Disk, QStringLiteral("把数据库备份到文件"));
     }
     {
         Command &c = right(b.add(QStringLiteral("Act_Restore"), QStringLiteral("数据恢复"), kSys, QStringLiteral("系统设置-数据恢复")), "104");
+        c.effect = [](TfrmMain &w) { BackupWindows::openRestore(&w); };
         c.shortcut = QKeySequence(QStringLiteral("Ctrl+R"));
         nav(c, kNavSys, Art::Restore, QStringLiteral("从备份文件恢复数据库"));
     }
@@ -123,6 +129,7 @@ QList<Command> build()
     b.separator();
     {
         Command &c = right(b.add(QStringLiteral("Act_Server"), QStringLiteral("服务器设置"), kSys, QStringLiteral("系统设置-服务器设置")), "107");
+        c.effect = [](TfrmMain &w) { BackupWindows::openServerSettings(&w); };
         c.hidden = true;
     }
     b.separator();
@@ -178,6 +185,7 @@ QList<Command> build()
         Command &c = right(b.add(QStringLiteral("Act_Operaters"), QStringLiteral("业务员资料"), kBiz, QStringLiteral("客户业务管理-业务员资料")), "303");
         c.shortcut = QKeySequence(Qt::Key_F4);
         nav(c, kNavBiz, Art::People, QStringLiteral("业务员的资料"));
+        c.effect = [](TfrmMain &w) { SalespersonWindows::of(w).openList(); };
     }
     b.separator();
     {
@@ -197,11 +205,13 @@ QList<Command> build()
     {
         Command &c = right(b.add(QStringLiteral("Act_Gathering"), QStringLiteral("应收账款"), kBiz, QStringLiteral("客户业务管理-应收账款")), "306");
         c.shortcut = QKeySequence(QStringLiteral("Ctrl+Alt+M"));
+        c.effect = [](TfrmMain &w) { AccountWindows::of(w).open(DataModule::Direction::Receivable); };
         nav(c, kNavBiz, Art::Money, QStringLiteral("应收账款的统计"));
     }
     {
         Command &c = right(b.add(QStringLiteral("Act_Payment"), QStringLiteral("应付账款"), kBiz, QStringLiteral("客户业务管理-应付账款")), "307");
         c.shortcut = QKeySequence(QStringLiteral("Ctrl+Alt+N"));
+        c.effect = [](TfrmMain &w) { AccountWindows::of(w).open(DataModule::Direction::Payable); };
         nav(c, kNavBiz, Art::Bank, QStringLiteral("应付账款的统计"));
     }
     b.separator();

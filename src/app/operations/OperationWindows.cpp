@@ -1,6 +1,9 @@
 #include "OperationWindows.h"
 #include "OperateEditor.h"
 #include "OperateList.h"
+#include "OperateQuery.h"
+
+#include "form/CommandBar.h"
 
 #include "customers/CustomerActions.h"
 #include "db/RecordSet.h"
@@ -41,6 +44,8 @@ OperationWindows::OperationWindows(TfrmMain &main) : QObject(&main), m_main(main
         m_main.returnToSchedule();
     });
     connect(m_editor, &TfrmOperateNew::listRequested, this, [this] { showList(); });
+    connect(m_list, &TfrmOperates::queryRequested, m_list, [list = m_list.data()] { TfrmOperateQuery1::open(list); });
+    m_list->commands()->updateEnabled(); // "查询" is offered once its window is connected
 }
 
 TfrmOperates *OperationWindows::list() const { return m_list; }
