@@ -2,6 +2,8 @@
 #include "ContactCommands.h"
 #include "ContactInputs.h"
 
+#include "customers/CustomerCard.h"
+
 #include "Accessibility.h"
 #include "CommandRunner.h"
 #include "Prompter.h"
@@ -54,11 +56,7 @@ TfrmLinkmanNew::TfrmLinkmanNew(QWidget *parent) : HostedWindow(parent)
 
     auto *outer = new QVBoxLayout(contentPanel());
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *banner = new QLabel(QStringLiteral("联系人资料"), contentPanel());
-    banner->setObjectName(QStringLiteral("Banner"));
-    banner->setStyleSheet(QStringLiteral("QLabel#Banner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                         "stop:0 #1f4e79, stop:1 #9dc3e6); color: white; font-size: 18px; "
-                                         "font-weight: bold; padding: 8px 12px; }"));
+    auto *banner = windowBanner(QStringLiteral("联系人资料"), contentPanel());
     outer->addWidget(banner);
 
     auto *top = new QHBoxLayout;
@@ -115,38 +113,25 @@ TfrmLinkmanNew::TfrmLinkmanNew(QWidget *parent) : HostedWindow(parent)
 
     // The "客户资料" tab: the row on which the second customer dataset stands, read only.
     m_tabs = new QTabWidget(page);
-    auto *custPage = new QWidget(m_tabs);
-    FormGrid custGrid(custPage);
-    m_customerForm = new RecordForm(m_customers, custPage);
-    const auto show = [&](const QString &column, const QString &label, bool wide = false,
-                          std::function<void(const QString &)> action = {}, const QString &buttonText = {}) {
-        FormInput *in = m_customerForm->add(column, label, InputSpec::of(Kind::ReadOnly));
-        QWidget *w = in->widget();
-        if (action) {
-            auto *b = new QPushButton(buttonText, custPage);
-            b->setAutoDefault(false);
-            connect(b, &QPushButton::clicked, this, [in, action] { action(in->shownText()); });
-            w = withHelper(w, b, custPage);
-        }
-        custGrid.place(m_customerForm->label(column), w, wide);
-    };
-    show(QStringLiteral("CustName"), QStringLiteral("客户名称："));
-    show(QStringLiteral("CustId"), QStringLiteral("客户简称："));
-    show(QStringLiteral("CountryName"), QStringLiteral("国　　家："));
-    show(QStringLiteral("DistName"), QStringLiteral("地　　区："));
-    show(QStringLiteral("City"), QStringLiteral("城　　市："));
-    show(QStringLiteral("PostCode"), QStringLiteral("邮政编码："));
-    show(QStringLiteral("Address"), QStringLiteral("详细地址："), true);
-    show(QStringLiteral("Email"), QStringLiteral("Email邮箱："), false, &ContactCommands::sendMail, QStringLiteral("发送邮件"));
-    show(QStringLiteral("Telephone"), QStringLiteral("联系电话："));
-    show(QStringLiteral("Fax"), QStringLiteral("传　　真："));
-    show(QStringLiteral("HomePage"), QStringLiteral("主　　页："), false, &ContactCommands::openHomePage, QStringLiteral("打开..."));
-    show(QStringLiteral("VocationName"), QStringLiteral("行业类别："));
-    show(QStringLiteral("LevelName"), QStringLiteral("客户级别："));
-    show(QStringLiteral("OriginName"), QStringLiteral("客户来源："));
-    show(QStringLiteral("StateName"), QStringLiteral("客户状态："));
-    show(QStringLiteral("CreateDate"), QStringLiteral("建档日期："));
-    show(QStringLiteral("Memo"), QStringLiteral("备　　注："), true);
+    QWidget *custPage = CustomerCard::build(m_customers,
+                                            {{"CustName", QStringLiteral("客户名称：")},
+                                             {"CustId", QStringLiteral("客户简称：")},
+                                             {"CountryName", QStringLiteral("国　　家：")},
+                                             {"DistName", QStringLiteral("地　　区：")},
+                                             {"City", QStringLiteral("城　　市：")},
+                                             {"PostCode", QStringLiteral("邮政编码：")},
+                                             {"Address", QStringLiteral("详细地址："), true},
+                                             {"Email", QStringLiteral("Email邮箱：")},
+                                             {"Telephone", QStringLiteral("联系电话：")},
+                                             {"Fax", QStringLiteral("传　　真：")},
+                                             {"HomePage", QStringLiteral("主　　页：")},
+                                             {"VocationName", QStringLiteral("行业类别：")},
+                                             {"LevelName", QStringLiteral("客户级别：")},
+                                             {"OriginName", QStringLiteral("客户来源：")},
+                                             {"StateName", QStringLiteral("客户状态：")},
+                                             {"CreateDate", QStringLiteral("建档日期：")},
+                                             {"Memo", QStringLiteral("备　　注："), true}},
+                                            m_tabs, &m_customerForm);
     m_tabs->addTab(custPage, QStringLiteral("客户资料"));
     pageLayout->addWidget(m_tabs, 1);
 

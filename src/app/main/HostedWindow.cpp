@@ -1,6 +1,7 @@
 #include "HostedWindow.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 HostedWindow::HostedWindow(QWidget *parent)
@@ -11,6 +12,16 @@ HostedWindow::HostedWindow(QWidget *parent)
     auto *own = new QVBoxLayout(this);
     own->setContentsMargins(0, 0, 0, 0);
     own->addWidget(m_panel);
+}
+
+QLabel *windowBanner(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("Banner"));
+    label->setStyleSheet(QStringLiteral("QLabel#Banner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                        "stop:0 #1f4e79, stop:1 #9dc3e6); color: white; font-size: 18px; "
+                                        "font-weight: bold; padding: 8px 12px; }"));
+    return label;
 }
 
 void ShowPanel(QWidget *panel, QWidget *target)

@@ -18,6 +18,10 @@ private:
     QWidget *m_panel;
 };
 
+// The title strip at the top of a hosted list or editor.
+class QLabel;
+QLabel *windowBanner(const QString &text, QWidget *parent);
+
 // Moves the panel into the target (the work area), fills it and makes it visible.
 void ShowPanel(QWidget *panel, QWidget *target);
 // Hides the panel; it stays a child of the work area.

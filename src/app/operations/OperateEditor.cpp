@@ -4,7 +4,7 @@
 
 #include "CommandRunner.h"
 #include "Prompter.h"
-#include "contacts/ContactCommands.h"
+#include "customers/CustomerCard.h"
 #include "db/DataModule.h"
 #include "db/RecordSet.h"
 #include "form/CommandBar.h"
@@ -42,54 +42,7 @@ void deleteCurrent(QWidget *parent, RecordSet *ops, const QString &question)
         ops->remove();
 }
 
-// The read-only customer page of the main editor, over the operation's own customer row.
-QWidget *customerPage(RecordSet *customer, QWidget *parent)
-{
-    using Kind = FormInput::Kind;
-    auto *page = new QWidget(parent);
-    FormGrid grid(page);
-    auto *form = new RecordForm(customer, page);
-    const auto show = [&](const char *column, const QString &label, bool wide = false,
-                          void (*action)(const QString &) = nullptr, const QString &buttonText = {}) {
-        FormInput *in = form->add(QString::fromLatin1(column), label, InputSpec::of(Kind::ReadOnly));
-        QWidget *w = in->widget();
-        if (action) {
-            auto *b = new QPushButton(buttonText, page);
-            b->setAutoDefault(false);
-            QObject::connect(b, &QPushButton::clicked, page, [in, action] { action(in->shownText()); });
-            w = withHelper(w, b, page);
-        }
-        grid.place(form->label(QString::fromLatin1(column)), w, wide);
-    };
-    show("CustId", QStringLiteral("客户简称："));
-    show("CustName", QStringLiteral("客户名称："));
-    show("CountryName", QStringLiteral("国　　家："));
-    show("DistName", QStringLiteral("地　　区："));
-    show("PostCode", QStringLiteral("邮政编码："));
-    show("City", QStringLiteral("城　　市："));
-    show("Telephone", QStringLiteral("联系电话："));
-    show("Fax", QStringLiteral("传　　真："));
-    show("Address", QStringLiteral("详细地址："), true);
-    show("Email", QStringLiteral("Email邮箱："), false, &ContactCommands::sendMail, QStringLiteral("发送邮件"));
-    show("Memo", QStringLiteral("备　　注："), true);
-    show("CreateDate", QStringLiteral("建档日期："));
-    show("LevelName", QStringLiteral("客户级别："));
-    show("VocationName", QStringLiteral("行业类别："));
-    show("HomePage", QStringLiteral("主　　页："), false, &ContactCommands::openHomePage, QStringLiteral("打开..."));
-    show("OriginName", QStringLiteral("客户来源："));
-    show("StateName", QStringLiteral("客户状态："));
-    return page;
-}
 
-QLabel *banner(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("Banner"));
-    label->setStyleSheet(QStringLiteral("QLabel#Banner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                        "stop:0 #1f4e79, stop:1 #9dc3e6); color: white; font-size: 18px; "
-                                        "font-weight: bold; padding: 8px 12px; }"));
-    return label;
-}
 
 } // namespace
 
@@ -103,7 +56,7 @@ TfrmOperateNew::TfrmOperateNew(QWidget *parent) : HostedWindow(parent)
 
     auto *outer = new QVBoxLayout(contentPanel());
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(banner(QStringLiteral("业务资料"), contentPanel()));
+    outer->addWidget(windowBanner(QStringLiteral("业务资料"), contentPanel()));
 
     auto *top = new QHBoxLayout;
     m_bar = new CommandBar(contentPanel());
@@ -142,7 +95,7 @@ TfrmOperateNew::TfrmOperateNew(QWidget *parent) : HostedWindow(parent)
     m_tabs = new QTabWidget(page);
     m_tabs->addTab(new SubItemTab(DataModule::instance().set(QStringLiteral("tblOperateDetail")), m_tabs),
                    QStringLiteral("业务子项列表（报价统计）"));
-    m_tabs->addTab(customerPage(m_inputs->customerRow(), m_tabs), QStringLiteral("客户资料"));
+    m_tabs->addTab(CustomerCard::build(m_inputs->customerRow(), CustomerCard::operationFields(), m_tabs), QStringLiteral("客户资料"));
     pageLayout->addWidget(m_tabs, 1);
 
     connect(m_nav, &RecordNavigator::moved, this, [this] {

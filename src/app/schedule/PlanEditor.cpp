@@ -3,7 +3,7 @@
 #include "Accessibility.h"
 #include "CommandRunner.h"
 #include "Prompter.h"
-#include "contacts/ContactCommands.h"
+#include "customers/CustomerCard.h"
 #include "customers/TfrmCustStateNew.h"
 #include "customers/TfrmCustomerQuery.h"
 #include "db/DataModule.h"
@@ -69,11 +69,7 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
 
     auto *outer = new QVBoxLayout(contentPanel());
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *banner = new QLabel(QStringLiteral("日程安排"), contentPanel());
-    banner->setObjectName(QStringLiteral("Banner"));
-    banner->setStyleSheet(QStringLiteral("QLabel#Banner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                         "stop:0 #1f4e79, stop:1 #9dc3e6); color: white; font-size: 18px; "
-                                         "font-weight: bold; padding: 8px 12px; }"));
+    auto *banner = windowBanner(QStringLiteral("日程安排"), contentPanel());
     outer->addWidget(banner);
 
     auto *top = new QHBoxLayout;
@@ -142,42 +138,26 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
     // stand where other windows left them, and an entry without a known customer shows none.
     m_entryCustomer = new RecordSet(QStringLiteral("tblCustomers"), this);
     DataModule::addCustomerLookups(m_entryCustomer);
-    auto *custPage = new QWidget(m_tabs);
-    FormGrid custGrid(custPage);
-    m_customerForm = new RecordForm(m_entryCustomer, custPage);
-    const auto show = [&](const QString &column, const QString &label, bool wide = false,
-                          void (*action)(const QString &) = nullptr, const QString &buttonText = {}) {
-        FormInput *in = m_customerForm->add(column, label, InputSpec::of(Kind::ReadOnly));
-        QWidget *w = in->widget();
-        if (column == QLatin1String("CustId"))
-            w = withHelper(w, new QLabel(QStringLiteral("（唯一代码标识）"), custPage), custPage);
-        if (action) {
-            auto *b = new QPushButton(buttonText, custPage);
-            b->setAutoDefault(false);
-            connect(b, &QPushButton::clicked, this, [in, action] { action(in->shownText()); });
-            w = withHelper(w, b, custPage);
-        }
-        custGrid.place(m_customerForm->label(column), w, wide);
-    };
-    show(QStringLiteral("CustId"), QStringLiteral("客户代码："));
-    show(QStringLiteral("CustName"), QStringLiteral("客户名称："));
-    show(QStringLiteral("CountryName"), QStringLiteral("国　　家："));
-    show(QStringLiteral("DistName"), QStringLiteral("地　　区："));
-    show(QStringLiteral("PostCode"), QStringLiteral("邮政编码："));
-    show(QStringLiteral("City"), QStringLiteral("城　　市："));
-    show(QStringLiteral("Telephone"), QStringLiteral("联系电话："));
-    show(QStringLiteral("Fax"), QStringLiteral("传　　真："));
-    show(QStringLiteral("Address"), QStringLiteral("详细地址："), true);
-    show(QStringLiteral("Email"), QStringLiteral("Email邮箱："), false, &ContactCommands::sendMail,
-         QStringLiteral("发送邮件"));
-    show(QStringLiteral("Memo"), QStringLiteral("备　　注："), true);
-    show(QStringLiteral("CreateDate"), QStringLiteral("建档日期："));
-    show(QStringLiteral("LevelName"), QStringLiteral("客户级别："));
-    show(QStringLiteral("VocationName"), QStringLiteral("行业类别："));
-    show(QStringLiteral("HomePage"), QStringLiteral("主　　页："), false, &ContactCommands::openHomePage,
-         QStringLiteral("打开..."));
-    show(QStringLiteral("OriginName"), QStringLiteral("客户来源："));
-    show(QStringLiteral("StateName"), QStringLiteral("客户状态："));
+    QWidget *custPage = CustomerCard::build(
+        m_entryCustomer,
+        {{"CustId", QStringLiteral("客户代码："), false, QStringLiteral("（唯一代码标识）")},
+         {"CustName", QStringLiteral("客户名称：")},
+         {"CountryName", QStringLiteral("国　　家：")},
+         {"DistName", QStringLiteral("地　　区：")},
+         {"PostCode", QStringLiteral("邮政编码：")},
+         {"City", QStringLiteral("城　　市：")},
+         {"Telephone", QStringLiteral("联系电话：")},
+         {"Fax", QStringLiteral("传　　真：")},
+         {"Address", QStringLiteral("详细地址："), true},
+         {"Email", QStringLiteral("Email邮箱：")},
+         {"Memo", QStringLiteral("备　　注："), true},
+         {"CreateDate", QStringLiteral("建档日期：")},
+         {"LevelName", QStringLiteral("客户级别：")},
+         {"VocationName", QStringLiteral("行业类别：")},
+         {"HomePage", QStringLiteral("主　　页：")},
+         {"OriginName", QStringLiteral("客户来源：")},
+         {"StateName", QStringLiteral("客户状态：")}},
+        m_tabs, &m_customerForm);
     m_tabs->addTab(custPage, QStringLiteral("客户资料"));
 
     // "业务资料": the customer's operations, each opened in the customer-scoped operation editor.

@@ -44,11 +44,7 @@ TfrmPlan::TfrmPlan(QWidget *parent) : HostedWindow(parent)
 
     auto *layout = new QVBoxLayout(contentPanel());
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *banner = new QLabel(QStringLiteral("日程安排"), contentPanel());
-    banner->setObjectName(QStringLiteral("Banner"));
-    banner->setStyleSheet(QStringLiteral("QLabel#Banner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                         "stop:0 #1f4e79, stop:1 #9dc3e6); color: white; font-size: 18px; "
-                                         "font-weight: bold; padding: 8px 12px; }"));
+    auto *banner = windowBanner(QStringLiteral("日程安排"), contentPanel());
     layout->addWidget(banner);
 
     m_bar = new CommandBar(contentPanel());
