@@ -187,6 +187,8 @@ class TestMailWindows : public QObject
 private slots:
     void openShowsAllContactsAndCloseReturns();
     void listButtons();
+    void commandsLogAndOpenFreshDialogs_data();
+    void commandsLogAndOpenFreshDialogs();
     void sendRunListsFailures();
     void sendChecks_data();
     void sendChecks();
@@ -280,6 +282,46 @@ void TestMailWindows::listButtons()
     mail->clearPending();
     QVERIFY(mail->pending().isEmpty());
     QVERIFY(prompter.messages().isEmpty());
+}
+
+void TestMailWindows::commandsLogAndOpenFreshDialogs_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("content") << "邮件内容" << "工具-邮件群发-邮件内容" << "TfrmMailMemo";
+    QTest::newRow("server") << "服务器设置" << "工具-邮件群发-服务器设置" << "TfrmMailServer";
+    QTest::newRow("query") << "查询" << "工具-邮件群发-查询" << "TfrmLinkmanQuery";
+}
+
+void TestMailWindows::commandsLogAndOpenFreshDialogs()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, log);
+    QFETCH(QString, dialog);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    ScriptedPrompter prompter;
+    Dialogs dialogs;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    openMail(main);
+    TfrmMail *mail = mailWindow(main);
+    mail->message().subject = QStringLiteral("旧主题");
+    bool fresh = true;
+    dialogs.answer = [&](QDialog *d) {
+        if (auto *memo = qobject_cast<TfrmMailMemo *>(d))
+            fresh = memo->subjectInput()->text().isEmpty() && memo->attachmentList()->count() == 0;
+        else if (auto *server = qobject_cast<TfrmMailServer *>(d))
+            fresh = server->portInput()->text() == u"25" && server->senderInput()->text().isEmpty();
+    };
+    QVERIFY(mail->commands()->run(command));
+    QVERIFY(mail->commands()->run(command));
+    QCOMPARE(dialogs.opened, (QStringList{dialog, dialog}));
+    QVERIFY(fresh);
+    QCOMPARE(logLines().mid(logLines().size() - 2), (QStringList{log, log}));
+    QCOMPARE(mail->message().subject, QStringLiteral("旧主题"));
 }
 
 // Four pending entries, one empty and one refused by the server: every one is tried, each
