@@ -1,0 +1,210 @@
+#include "MoneyAnalysisWindow.h"
+
+#include "Accessibility.h"
+#include "CommandRunner.h"
+#include "form/CommandBar.h"
+#include "timeanalysis/MoneyAnalysis.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSet>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+using TimeAnalysis::Kind;
+
+namespace {
+
+QChartView *newChartView(QWidget *parent)
+{
+    auto *view = new QChartView(parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->chart()->legend()->hide();
+    return view;
+}
+
+// The chart emptied of its series and axes before a refresh draws it again.
+void clear(QChart *chart)
+{
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+}
+
+// Category labels must be unique; a repeated one gets its row's code.
+QStringList uniqueLabels(const QStringList &labels, const QStringList &codes)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (int i = 0; i < labels.size(); ++i) {
+        QString label = labels[i];
+        if (seen.contains(label))
+            label += QStringLiteral(" [%1]").arg(codes[i]);
+        seen.insert(label);
+        out << label;
+    }
+    return out;
+}
+
+void addAxes(QChart *chart, QAbstractSeries *series, const QStringList &categories, double low, double high)
+{
+    auto *x = new QBarCategoryAxis(chart);
+    x->append(categories);
+    if (categories.size() > 8)
+        x->setLabelsAngle(-90);
+    auto *y = new QValueAxis(chart);
+    y->setRange(std::min(0.0, low), std::max(high, low + 1));
+    y->applyNiceNumbers();
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
+// Prompt, selectors, "刷新", "关闭" and the hidden, inactive "打印".
+CommandBar *titleStrip(HostedWindow *window, QHBoxLayout *strip, const std::function<void()> &refresh)
+{
+    auto *bar = new CommandBar(window->contentPanel());
+    bar->add({QStringLiteral("刷新"), {}, {}, RightFlag::None, {}, {}, refresh});
+    bar->add({QStringLiteral("关闭"), {}, {}, RightFlag::None, {}, {}, [window] { emit window->closeRequested(); }});
+    bar->add({QStringLiteral("打印"), {}, {}, RightFlag::None, {}, [](const CommandContext &) { return false; }, [] {}})
+        ->hide();
+    strip->addWidget(bar, 1);
+    return bar;
+}
+
+} // namespace
+
+TfrmInOutAnalyse::TfrmInOutAnalyse(QWidget *parent) : HostedWindow(parent)
+{
+    setObjectName(QStringLiteral("frmInOutAnalyse"));
+    setWindowTitle(QStringLiteral("收支趋势分析"));
+    auto *layout = new QVBoxLayout(contentPanel());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *strip = new QHBoxLayout;
+    const auto dateInput = [this] {
+        auto *edit = new QDateEdit(contentPanel());
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        return edit;
+    };
+    m_from = dateInput();
+    m_to = dateInput();
+    m_kind = new QComboBox(contentPanel());
+    m_kind->addItems({QStringLiteral("收入"), QStringLiteral("支出")});
+    m_kind->setAccessibleName(QStringLiteral("收入或支出"));
+    auto *prompt = new QLabel(QStringLiteral("请选择时间段分析："), contentPanel());
+    labelInput(prompt, m_from);
+    auto *until = new QLabel(QStringLiteral("至"), contentPanel());
+    labelInput(until, m_to);
+    strip->addWidget(prompt);
+    strip->addWidget(m_from);
+    strip->addWidget(until);
+    strip->addWidget(m_to);
+    strip->addWidget(m_kind);
+    m_bar = titleStrip(this, strip, [this] { refresh(); });
+    layout->addLayout(strip);
+    m_chartView = newChartView(contentPanel());
+    layout->addWidget(m_chartView, 1);
+    resetPeriod();
+}
+
+Kind TfrmInOutAnalyse::kind() const { return m_kind->currentIndex() == 1 ? Kind::Expense : Kind::Income; }
+QChart *TfrmInOutAnalyse::chart() const { return m_chartView->chart(); }
+
+void TfrmInOutAnalyse::resetPeriod()
+{
+    const QDate today = QDate::currentDate();
+    m_from->setDate(today.addDays(-30));
+    m_to->setDate(today);
+}
+
+void TfrmInOutAnalyse::refresh()
+{
+    QChart *c = chart();
+    clear(c);
+    QList<MoneyAnalysis::TrendPoint> points;
+    if (!CommandRunner::guarded(this, [&] { points = MoneyAnalysis::trend(m_from->date(), m_to->date(), kind()); }))
+        return;
+    auto *line = new QLineSeries(c);
+    QStringList days;
+    double low = 0, high = 0;
+    for (int i = 0; i < points.size(); ++i) {
+        // Points stand at equal distances whatever the gap between their days.
+        line->append(i, points[i].value);
+        days << points[i].day.toString(QStringLiteral("yyyy-MM-dd"));
+        low = std::min(low, points[i].value);
+        high = std::max(high, points[i].value);
+    }
+    line->setPointsVisible(false);
+    line->setPointLabelsVisible(true);
+    line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    line->setPointLabelsClipping(false);
+    c->addSeries(line);
+    addAxes(c, line, days, low, high);
+    c->setTitle(MoneyAnalysis::trendTitle(m_from->text(), m_to->text(), kind()));
+}
+
+TfrmFinanceAnalyse::TfrmFinanceAnalyse(QWidget *parent) : HostedWindow(parent)
+{
+    setObjectName(QStringLiteral("frmFinanceAnalyse"));
+    setWindowTitle(QStringLiteral("资金分配分析"));
+    auto *layout = new QVBoxLayout(contentPanel());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *strip = new QHBoxLayout;
+    m_mode = new QComboBox(contentPanel());
+    m_mode->addItems({QStringLiteral("应收账款分析"), QStringLiteral("应付账款分析")});
+    auto *prompt = new QLabel(QStringLiteral("请选择资金分配内容分析："), contentPanel());
+    labelInput(prompt, m_mode);
+    strip->addWidget(prompt);
+    strip->addWidget(m_mode);
+    m_bar = titleStrip(this, strip, [this] { refresh(); });
+    layout->addLayout(strip);
+    m_chartView = newChartView(contentPanel());
+    layout->addWidget(m_chartView, 1);
+}
+
+DataModule::Direction TfrmFinanceAnalyse::direction() const
+{
+    return m_mode->currentIndex() == 1 ? DataModule::Direction::Payable : DataModule::Direction::Receivable;
+}
+
+QChart *TfrmFinanceAnalyse::chart() const { return m_chartView->chart(); }
+
+void TfrmFinanceAnalyse::refresh()
+{
+    QChart *c = chart();
+    clear(c);
+    const DataModule::Direction dir = direction();
+    QList<MoneyAnalysis::AllocationBar> bars;
+    if (!CommandRunner::guarded(this, [&] { bars = MoneyAnalysis::allocation(dir); }))
+        return;
+    auto *set = new QBarSet(MoneyAnalysis::allocationTitle(dir));
+    QStringList titles, codes;
+    double low = 0, high = 0;
+    for (const MoneyAnalysis::AllocationBar &bar : bars) {
+        const double value = bar.surplus.toDouble(); // an empty amount stands as 0
+        *set << value;
+        // The caption under each bar: its label and its value in "#,##0.###".
+        titles << bar.title + u'\n' + MoneyAnalysis::valueText(value);
+        codes << bar.operateId;
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    auto *series = new QBarSeries(c);
+    series->append(set);
+    c->addSeries(series);
+    addAxes(c, series, uniqueLabels(titles, codes), low, high);
+    c->setTitle(MoneyAnalysis::allocationTitle(dir));
+}

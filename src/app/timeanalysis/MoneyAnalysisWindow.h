@@ -1,0 +1,59 @@
+#pragma once
+#include "db/DataModule.h"
+#include "main/HostedWindow.h"
+#include "timeanalysis/TimeAnalysis.h"
+
+class CommandBar;
+class QChart;
+class QChartView;
+class QComboBox;
+class QDateEdit;
+
+// "收支趋势分析" (frmInOutAnalyse), hosted: the daily totals of income or expense operations of
+// a period as a line, one point per day that has any, at equal distances. Computes on "刷新".
+class TfrmInOutAnalyse : public HostedWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmInOutAnalyse(QWidget *parent = nullptr);
+
+    QDateEdit *fromInput() const { return m_from; }
+    QDateEdit *toInput() const { return m_to; }
+    QComboBox *kindInput() const { return m_kind; }
+    TimeAnalysis::Kind kind() const;
+    QChart *chart() const;
+    QChartView *chartView() const { return m_chartView; }
+    CommandBar *commands() const { return m_bar; }
+
+    void resetPeriod(); // the thirty days up to today
+    void refresh();     // "刷新"
+
+private:
+    QDateEdit *m_from;
+    QDateEdit *m_to;
+    QComboBox *m_kind;
+    CommandBar *m_bar;
+    QChartView *m_chartView;
+};
+
+// "资金分配分析" (frmFinanceAnalyse), hosted: one bar per open receivable or payable with its
+// outstanding amount, largest first. Computes on "刷新".
+class TfrmFinanceAnalyse : public HostedWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmFinanceAnalyse(QWidget *parent = nullptr);
+
+    QComboBox *modeInput() const { return m_mode; }
+    DataModule::Direction direction() const;
+    QChart *chart() const;
+    QChartView *chartView() const { return m_chartView; }
+    CommandBar *commands() const { return m_bar; }
+
+    void refresh(); // "刷新"
+
+private:
+    QComboBox *m_mode;
+    CommandBar *m_bar;
+    QChartView *m_chartView;
+};
