@@ -1,0 +1,365 @@
+// QXR_BOTH_ENGINES
+// The distribution and ranking windows: hosting by their commands, the preset period, "关闭",
+// the selectors, and what one "刷新" puts into the summary list and the chart.
+#include "TestEnv.h"
+#include "Prompter.h"
+#include "analysis/AnalysisChart.h"
+#include "analysis/AnalysisWindows.h"
+#include "analysis/DistributionWindow.h"
+#include "analysis/RankingWindow.h"
+#include "db/Database.h"
+#include "db/Sql.h"
+#include "db/SqlDialect.h"
+#include "form/CommandBar.h"
+#include "main/MainWindow.h"
+#include "schedule/PlanList.h"
+#include "schedule/ScheduleWindows.h"
+#include "security/CurrentRights.h"
+#include "session/Session.h"
+
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QListWidget>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QStackedBarSeries>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+void exec(const QString &sql, const QVariantMap &params = {}) { Sql::exec(sql, params); }
+QVariant day(const QDate &d) { return Database::dialect().toDb(d, ColType::Date); }
+
+void logIn(const QString &user)
+{
+    Session::setCurrentUserId(user);
+    CurrentRights::instance().refresh();
+}
+
+// QXR_CHART_SNAPSHOTS=<folder> keeps pictures of the charts for a look by eye.
+void snapshot(AnalysisWindow *w, const QString &file)
+{
+    const QString dir = qEnvironmentVariable("QXR_CHART_SNAPSHOTS");
+    if (dir.isEmpty())
+        return;
+    w->contentPanel()->resize(1000, 600);
+    w->chart()->resize(720, 520);
+    QVERIFY(w->chart()->grab().save(QDir(dir).filePath(file)));
+}
+
+int logCount() { return Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblLog")).toInt(); }
+
+// Levels: A red with two customers, B without colour with one, C blue with none.
+void seed()
+{
+    exec(QStringLiteral("INSERT INTO tblCustLevel (LevelID, LevelName, LevelColor) VALUES "
+                        "('A', '重要', 255), ('B', '普通', NULL), ('C', '潜在', 16711680)"));
+    const QDate today = QDate::currentDate();
+    for (const auto &[id, level] : {std::pair{"C1", "A"}, std::pair{"C2", "A"}, std::pair{"C3", "B"}})
+        exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, LevelID, CreateDate) VALUES (:id, :id, :l, :d)"),
+             {{QStringLiteral("id"), QString::fromLatin1(id)}, {QStringLiteral("l"), QString::fromLatin1(level)},
+              {QStringLiteral("d"), day(today)}});
+    const auto op = [today](const char *id, const char *cust, const char *kind, double rmb) {
+        exec(QStringLiteral("INSERT INTO tblOperates (OperateID, OperateTitle, CustID, InOrOut, RMB, CreateDate) "
+                            "VALUES (:id, :t, :c, :k, :r, :d)"),
+             {{QStringLiteral("id"), QString::fromLatin1(id)}, {QStringLiteral("t"), QStringLiteral("合同") + QLatin1String(id)},
+              {QStringLiteral("c"), QString::fromLatin1(cust)}, {QStringLiteral("k"), QString::fromUtf8(kind)},
+              {QStringLiteral("r"), rmb}, {QStringLiteral("d"), day(today)}});
+    };
+    op("P1", "C1", "收款", 1234.5);
+    op("P2", "C3", "收款", 300);
+    op("P3", "C2", "付款", 80);
+}
+
+struct Opener {
+    const char *name;
+    std::function<void(AnalysisWindows &)> open;
+    QString objectName;
+    QString caption;
+    bool period;
+};
+
+QList<Opener> openers()
+{
+    return {
+        {"region", &AnalysisWindows::openRegionAnalyse, "frmRegionAnalyse", "地区分布分析", false},
+        {"level", &AnalysisWindows::openCustLevelAnalyse, "frmCustLevelAnalyse", "客户级别分析", false},
+        {"type", &AnalysisWindows::openCustStyleAnalyse, "frmCustStyleAnalyse", "客户类型分析", false},
+        {"origin", &AnalysisWindows::openCustOriginAnalyse, "frmCustOriginAnalyse", "客户来源分析", false},
+        {"state", &AnalysisWindows::openCustStateAnalyse, "frmCustStateAnalyse", "客户状态分析", true},
+        {"industry", &AnalysisWindows::openCustVocationAnalyse, "frmCustVocationAnalyse", "客户行业分析", true},
+        {"operation origin", &AnalysisWindows::openOperateOriginAnalyse, "frmOperateOriginAnalyse", "业务来源分析", true},
+        {"operation type", &AnalysisWindows::openOperateStyleAnalyse, "frmOperateStyleAnalyse", "业务类型分析", true},
+        {"operation ranking", &AnalysisWindows::openOperateSortAnalyse, "frmOperateSortAnalyse", "业务排行榜", true},
+        {"customer ranking", &AnalysisWindows::openCustomerSortAnalyse, "frmCustomerSortAnalyse", "客户排行榜", true},
+        {"salesperson ranking", &AnalysisWindows::openOperaterSortAnalyse, "frmOperaterSortAnalyse", "业务员绩效排行榜", true},
+    };
+}
+
+AnalysisWindow *hostedAnalysis(TfrmMain &main)
+{
+    for (HostedWindow *w : main.hostedWindows())
+        if (w->contentPanel()->isVisibleTo(&main))
+            return qobject_cast<AnalysisWindow *>(w);
+    return nullptr;
+}
+
+} // namespace
+
+class TestAnalysisWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_env = std::make_unique<TestEnv>(); QXR_REQUIRE_ENV(*m_env); logIn(QStringLiteral("Admin")); }
+    void cleanup() { m_env.reset(); }
+
+    void commandsHostWithoutComputing_data();
+    void commandsHostWithoutComputing();
+    void kindFollowsAmountMode();
+    void levelRefreshFillsSummaryAndPie();
+    void regionHasNoSummary();
+    void rankingBarsAndKindNeedsRefresh();
+    void chartFormats_data();
+    void chartFormats();
+    void chartOfNothing();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+};
+
+void TestAnalysisWindows::commandsHostWithoutComputing_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<Opener> all = openers();
+    for (int i = 0; i < all.size(); ++i)
+        QTest::newRow(all.at(i).name) << i;
+}
+
+// Each command hosts its window on the "图表分析" page, computes nothing and presets the period
+// every time; "关闭" returns to the schedule list and leaves the page as it is.
+void TestAnalysisWindows::commandsHostWithoutComputing()
+{
+    QFETCH(int, index);
+    const Opener o = openers().at(index);
+    seed();
+    ScriptedPrompter prompter;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    main.setNavigationPage(QStringLiteral("系统设置"));
+    const int logBefore = logCount();
+    AnalysisWindows &windows = AnalysisWindows::of(main);
+    QCOMPARE(&AnalysisWindows::of(main), &windows);
+    o.open(windows);
+    AnalysisWindow *w = hostedAnalysis(main);
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), o.objectName);
+    QCOMPARE(w->windowTitle(), o.caption);
+    QVERIFY(!main.startView()->isVisibleTo(&main));
+    QCOMPARE(main.navigationPage(), QStringLiteral("图表分析"));
+    QCOMPARE(w->chart()->style(), AnalysisChart::Style::None);
+    QVERIFY(w->summaryLines().isEmpty());
+    QCOMPARE(logCount(), logBefore); // the main window's command writes the line, not the window
+    QVERIFY(!w->commands()->button(QStringLiteral("打印"))->isVisibleTo(&main));
+    QVERIFY(w->commands()->button(QStringLiteral("刷新"))->isVisibleTo(&main));
+
+    QCOMPARE(w->fromInput() != nullptr, o.period);
+    if (o.period) {
+        const QDate today = QDate::currentDate();
+        QCOMPARE(w->fromInput()->date(), today.addDays(-30));
+        QCOMPARE(w->toInput()->date(), today);
+        w->fromInput()->setDate(today.addYears(-2));
+        w->toInput()->setDate(today.addYears(-1));
+    }
+
+    QVERIFY(w->commands()->run(QStringLiteral("关闭")));
+    TfrmPlan *schedule = ScheduleWindows::of(main).list();
+    QVERIFY(schedule->contentPanel()->isVisibleTo(&main));
+    QVERIFY(!w->contentPanel()->isVisibleTo(&main));
+    QCOMPARE(main.navigationPage(), QStringLiteral("图表分析"));
+
+    // Again: the same window, the period preset anew.
+    o.open(windows);
+    QCOMPARE(hostedAnalysis(main), w);
+    if (o.period)
+        QCOMPARE(w->fromInput()->date(), QDate::currentDate().addDays(-30));
+    QVERIFY(prompter.messages().isEmpty());
+}
+
+void TestAnalysisWindows::kindFollowsAmountMode()
+{
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    for (DistributionWindow *w : {AnalysisWindows::of(main).distribution(Distribution::Member::CustLevel),
+                                  AnalysisWindows::of(main).distribution(Distribution::Member::CustOrigin)}) {
+        QCOMPARE(w->modeInput()->currentText(), QStringLiteral("按客户数量分析"));
+        QCOMPARE(w->kindInput()->currentText(), QStringLiteral("收入"));
+        QVERIFY(!w->kindInput()->isEnabled());
+        w->modeInput()->setCurrentText(QStringLiteral("按合同金额分析"));
+        QVERIFY(w->kindInput()->isEnabled());
+        w->modeInput()->setCurrentText(QStringLiteral("按业务数量分析"));
+        QVERIFY(!w->kindInput()->isEnabled());
+    }
+    // The state window has a period and no mode or kind.
+    DistributionWindow *state = AnalysisWindows::of(main).distribution(Distribution::Member::CustState);
+    QVERIFY(!state->modeInput());
+    QVERIFY(!state->kindInput());
+    QVERIFY(AnalysisWindows::of(main).ranking(Rankings::Member::Customers)->kindInput());
+    QVERIFY(!AnalysisWindows::of(main).ranking(Rankings::Member::Operaters)->kindInput());
+}
+
+void TestAnalysisWindows::levelRefreshFillsSummaryAndPie()
+{
+    seed();
+    ScriptedPrompter prompter;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    AnalysisWindows::of(main).openCustLevelAnalyse();
+    DistributionWindow *w = AnalysisWindows::of(main).distribution(Distribution::Member::CustLevel);
+    QVERIFY(w->commands()->run(QStringLiteral("刷新")));
+    QCOMPARE(w->summaryLines(), (QStringList{QStringLiteral("客户数量总计： 3 个"), QString(), QStringLiteral("其中："),
+                                             QStringLiteral("  重要：2 个"), QStringLiteral("  普通：1 个"),
+                                             QStringLiteral("  潜在：0 个")}));
+    AnalysisChart *chart = w->chart();
+    QCOMPARE(chart->style(), AnalysisChart::Style::Pie);
+    QCOMPARE(chart->title(), QStringLiteral("按客户数量分析"));
+    QCOMPARE(chart->captions(), (QStringList{QStringLiteral("重要 66.67%"), QStringLiteral("普通 33.33%"),
+                                             QStringLiteral("潜在 0.00%")}));
+    // Red from the lowest byte; a level without colour takes a palette colour; 0xFF0000 is blue.
+    QCOMPARE(chart->colors().at(0), QColor(Qt::red));
+    QVERIFY(chart->colors().at(1).isValid());
+    QCOMPARE(chart->colors().at(2), QColor(Qt::blue));
+    auto *pie = qobject_cast<QPieSeries *>(chart->chart()->series().value(0));
+    QVERIFY(pie);
+    QCOMPARE(pie->count(), 3);
+    QVERIFY(pie->slices().at(0)->isExploded());
+    QVERIFY(!pie->slices().at(1)->isExploded());
+    QCOMPARE(pie->slices().at(0)->color(), QColor(Qt::red));
+    snapshot(w, QStringLiteral("pie.png"));
+
+    // The amount mode with the expense kind: only the level that has expenses.
+    w->modeInput()->setCurrentText(QStringLiteral("按合同金额分析"));
+    w->kindInput()->setCurrentText(QStringLiteral("支出"));
+    QVERIFY(w->commands()->run(QStringLiteral("刷新")));
+    QCOMPARE(chart->title(), QStringLiteral("按支出合同金额分析"));
+    QCOMPARE(chart->captions(), QStringList{QStringLiteral("重要 100.00%")});
+    QVERIFY(w->summaryLines().contains(QStringLiteral("收入合同金额总计：1534.5 元")));
+    QVERIFY(prompter.messages().isEmpty());
+
+    // Hidden and shown again, the window keeps its last result.
+    QVERIFY(w->commands()->run(QStringLiteral("关闭")));
+    AnalysisWindows::of(main).openCustLevelAnalyse();
+    QCOMPARE(chart->title(), QStringLiteral("按支出合同金额分析"));
+
+}
+
+void TestAnalysisWindows::regionHasNoSummary()
+{
+    seed();
+    exec(QStringLiteral("INSERT INTO tblCountry (CountryID, CountryName, CountryColor) VALUES ('US', '美国', 65280)"));
+    exec(QStringLiteral("UPDATE tblCustomers SET CountryID='CN'"));
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    DistributionWindow *w = AnalysisWindows::of(main).distribution(Distribution::Member::Region);
+    QVERIFY(!w->summary());
+    QCOMPARE(w->modeInput()->currentText(), QStringLiteral("地区"));
+    w->modeInput()->setCurrentText(QStringLiteral("国家"));
+    QVERIFY(w->commands()->run(QStringLiteral("刷新")));
+    QCOMPARE(w->chart()->title(), QStringLiteral("国家分布分析"));
+    // Every country, also one without customers.
+    QCOMPARE(w->chart()->items().size(), 2);
+    QCOMPARE(w->chart()->captions().last(), QStringLiteral("美国 0.00%"));
+}
+
+// Bars in ranking order with label and value; switching the kind shows nothing new until "刷新".
+void TestAnalysisWindows::rankingBarsAndKindNeedsRefresh()
+{
+    seed();
+    ScriptedPrompter prompter;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    AnalysisWindows::of(main).openOperateSortAnalyse();
+    RankingWindow *w = AnalysisWindows::of(main).ranking(Rankings::Member::Operations);
+    QVERIFY(w->commands()->run(QStringLiteral("刷新")));
+    const QString span = w->fromInput()->text() + QStringLiteral("至") + w->toInput()->text();
+    AnalysisChart *chart = w->chart();
+    QCOMPARE(chart->style(), AnalysisChart::Style::Bars);
+    QCOMPARE(chart->title(), span + QStringLiteral("期间收入业务排行榜"));
+    QCOMPARE(chart->captions(), (QStringList{QStringLiteral("合同P1\n1,234.5"), QStringLiteral("合同P2\n300")}));
+    QVERIFY(chart->colors().at(0) != chart->colors().at(1));
+    auto *bars = qobject_cast<QStackedBarSeries *>(chart->chart()->series().value(0));
+    QVERIFY(bars);
+    QCOMPARE(bars->count(), 2);
+    QCOMPARE(w->summaryLines().first(), QStringLiteral("业务数量总计： 3 个"));
+    QVERIFY(w->summaryLines().contains(QStringLiteral(" 期间：").prepend(w->toInput()->text())));
+
+    w->kindInput()->setCurrentText(QStringLiteral("支出"));
+    QCOMPARE(chart->captions().size(), 2);
+    QCOMPARE(chart->title(), span + QStringLiteral("期间收入业务排行榜"));
+    QVERIFY(w->commands()->run(QStringLiteral("刷新")));
+    QCOMPARE(chart->title(), span + QStringLiteral("期间支出业务排行榜"));
+    QCOMPARE(chart->captions(), QStringList{QStringLiteral("合同P3\n80")});
+
+    // A period without operations: no bars, empty period figures.
+    w->fromInput()->setDate(QDate::currentDate().addYears(-3));
+    w->toInput()->setDate(QDate::currentDate().addYears(-2));
+    QVERIFY(w->commands()->run(QStringLiteral("刷新")));
+    QVERIFY(chart->captions().isEmpty());
+    QVERIFY(w->summaryLines().contains(QStringLiteral("收入合同金额总计： 元")));
+
+    w->fromInput()->setDate(QDate::currentDate().addDays(-30));
+    w->toInput()->setDate(QDate::currentDate());
+    w->kindInput()->setCurrentText(QStringLiteral("收入"));
+    QVERIFY(w->commands()->run(QStringLiteral("刷新")));
+    snapshot(w, QStringLiteral("bars.png"));
+    QVERIFY(prompter.messages().isEmpty());
+}
+
+void TestAnalysisWindows::chartFormats_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("grouped") << 1234567.0 << QStringLiteral("1,234,567");
+    QTest::newRow("three decimals") << 1234.56789 << QStringLiteral("1,234.568");
+    QTest::newRow("trailing zeros") << 12.5 << QStringLiteral("12.5");
+    QTest::newRow("zero") << 0.0 << QStringLiteral("0");
+    QTest::newRow("negative") << -2500.25 << QStringLiteral("-2,500.25");
+}
+
+void TestAnalysisWindows::chartFormats()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(AnalysisChart::valueText(value), text);
+    QCOMPARE(AnalysisChart::percentText(0.125), QStringLiteral("12.50%"));
+}
+
+// An all-zero pie and an empty bar chart are drawn without failing; replacing a chart drops the
+// old series and axes.
+void TestAnalysisWindows::chartOfNothing()
+{
+    AnalysisChart chart;
+    chart.resize(400, 300);
+    chart.showPie(QStringLiteral("空"), {{QStringLiteral("甲"), 0, {}}, {QStringLiteral("乙"), 0, {}}});
+    QCOMPARE(chart.captions(), (QStringList{QStringLiteral("甲 0.00%"), QStringLiteral("乙 0.00%")}));
+    QVERIFY(!qobject_cast<QPieSeries *>(chart.chart()->series().value(0))->slices().at(0)->isExploded());
+    QVERIFY(!chart.grab().isNull());
+    chart.showBars(QStringLiteral("条"), {{QStringLiteral("甲"), 5, {}}});
+    QCOMPARE(chart.chart()->series().size(), 1);
+    QCOMPARE(chart.chart()->axes().size(), 2);
+    chart.showBars(QStringLiteral("无"), {});
+    QCOMPARE(chart.chart()->axes().size(), 0);
+    QVERIFY(chart.captions().isEmpty());
+    QCOMPARE(chart.title(), QStringLiteral("无"));
+    chart.clear();
+    QVERIFY(chart.chart()->series().isEmpty());
+    QCOMPARE(chart.title(), QStringLiteral("无"));
+    QVERIFY(!chart.grab().isNull());
+}
+
+QTEST_MAIN(TestAnalysisWindows)
+#include "tst_analysiswindows.moc"
