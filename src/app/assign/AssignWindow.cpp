@@ -242,16 +242,21 @@ bool TfrmAssign::assign()
         return false;
     }
     WorkAssignment::Result result;
-    showProgress(assignProgressText());
-    // Hidden before any message, the error message included.
-    const bool ok = CommandRunner::guarded(this, [&] {
-        const auto hide = qScopeGuard([this] { m_progress->hide(); });
-        result = WorkAssignment::assign(content(), m_source->currentText(), target, rightCodes());
-        if (result.refusal == WorkAssignment::Refusal::None)
-            WorkAssignment::reloadCursors(content());
-    });
-    if (!ok)
+    // A refused target is told before any progress shows.
+    if (!CommandRunner::guarded(this, [&] { result.refusal = WorkAssignment::checkTarget(target); }))
         return false;
+    if (result.refusal == WorkAssignment::Refusal::None) {
+        showProgress(assignProgressText());
+        // Hidden before any message, the error message included.
+        const bool ok = CommandRunner::guarded(this, [&] {
+            const auto hide = qScopeGuard([this] { m_progress->hide(); });
+            result = WorkAssignment::assign(content(), m_source->currentText(), target, rightCodes());
+            if (result.refusal == WorkAssignment::Refusal::None)
+                WorkAssignment::reloadCursors(content());
+        });
+        if (!ok)
+            return false;
+    }
     m_last = result;
     if (result.refusal != WorkAssignment::Refusal::None) {
         Prompter::warn(this, WorkAssignment::refusalMessage(result.refusal));
