@@ -1,9 +1,16 @@
 #include "CommandTable.h"
 #include "MainWindow.h"
 #include "accounts/AccountsWindow.h"
+#include "analysis/AnalysisWindows.h"
+#include "assign/AssignWindow.h"
+#include "assign/TrackingWindow.h"
+#include "timeanalysis/MoneyAnalysisWindow.h"
+#include "timeanalysis/TimeAnalysisWindow.h"
 #include "board/BoardWindow.h"
 #include "db/DataModule.h"
 #include "contacts/ContactWindows.h"
+#include "mail/EnvelopeWindow.h"
+#include "mail/MailWindow.h"
 #include "maintenance/BackupWindows.h"
 #include "maintenance/UpgradeWindow.h"
 #include "operations/OperationWindows.h"
@@ -29,6 +36,37 @@ const QString kChart = QStringLiteral("图表分析");
 const QString kTools = QStringLiteral("工具");
 const QString kWindow = QStringLiteral("窗口");
 const QString kHelp = QStringLiteral("帮助");
+
+// The analysis window each chart command opens.
+using AnalysisOpener = void (AnalysisWindows::*)();
+AnalysisOpener analysisOpener(const QString &command)
+{
+    static const QHash<QString, AnalysisOpener> openers = {
+        {QStringLiteral("Act_RegionAnalyse"), &AnalysisWindows::openRegionAnalyse},
+        {QStringLiteral("Act_CustLevelAnalyse"), &AnalysisWindows::openCustLevelAnalyse},
+        {QStringLiteral("Act_CustStyleAnalyse"), &AnalysisWindows::openCustStyleAnalyse},
+        {QStringLiteral("Act_CustOriginAnalyse"), &AnalysisWindows::openCustOriginAnalyse},
+        {QStringLiteral("Act_CustStateAnalyse"), &AnalysisWindows::openCustStateAnalyse},
+        {QStringLiteral("Act_CustVocationAnalyse"), &AnalysisWindows::openCustVocationAnalyse},
+        {QStringLiteral("Act_OperateOriginAnalyse"), &AnalysisWindows::openOperateOriginAnalyse},
+        {QStringLiteral("Act_OperateStyleAnalyse"), &AnalysisWindows::openOperateStyleAnalyse},
+        {QStringLiteral("Act_OperateSortAnalyse"), &AnalysisWindows::openOperateSortAnalyse},
+        {QStringLiteral("Act_CustomerSortAnalyse"), &AnalysisWindows::openCustomerSortAnalyse},
+        {QStringLiteral("Act_OperaterSortAnalyse"), &AnalysisWindows::openOperaterSortAnalyse},
+    };
+    return openers.value(command, nullptr);
+}
+
+using TimeAnalysisOpener = void (TimeAnalysisWindows::*)();
+TimeAnalysisOpener timeAnalysisOpener(const QString &command)
+{
+    static const QHash<QString, TimeAnalysisOpener> openers = {
+        {QStringLiteral("Act_TimeAnalyse"), &TimeAnalysisWindows::timeAnalyse},
+        {QStringLiteral("Act_InOutAnalyse"), &TimeAnalysisWindows::inOutAnalyse},
+        {QStringLiteral("Act_FinanceAnalyse"), &TimeAnalysisWindows::financeAnalyse},
+    };
+    return openers.value(command, nullptr);
+}
 
 // Navigation page names; the business page is called "业务管理" there, not like its menu.
 const QString kNavSys = QStringLiteral("系统设置");
@@ -215,8 +253,16 @@ QList<Command> build()
         nav(c, kNavBiz, Art::Bank, QStringLiteral("应付账款的统计"));
     }
     b.separator();
-    b.add(QStringLiteral("Act_Assign"), QStringLiteral("客户业务工作分配"), kBiz, QStringLiteral("客户业务管理-客户业务工作分配")).gate = Gate::Admin;
-    b.add(QStringLiteral("Act_OperaterTrack"), QStringLiteral("业务员跟踪管理"), kBiz, QStringLiteral("客户业务管理-业务员跟踪管理")).gate = Gate::Admin;
+    {
+        Command &c = b.add(QStringLiteral("Act_Assign"), QStringLiteral("客户业务工作分配"), kBiz, QStringLiteral("客户业务管理-客户业务工作分配"));
+        c.gate = Gate::Admin;
+        c.effect = [](TfrmMain &w) { TfrmAssign::open(&w); };
+    }
+    {
+        Command &c = b.add(QStringLiteral("Act_OperaterTrack"), QStringLiteral("业务员跟踪管理"), kBiz, QStringLiteral("客户业务管理-业务员跟踪管理"));
+        c.gate = Gate::Admin;
+        c.effect = [](TfrmMain &w) { TfrmOperaterTrack::open(&w); };
+    }
 
     // 文件管理: no right check; the dialogs come with the file area.
     // The log line is the menu's; the file-area window only shows its dialogs.
@@ -258,6 +304,10 @@ QList<Command> build()
         if (ch.sepBefore)
             b.separator();
         Command &c = b.add(QString::fromLatin1(ch.name), ch.caption, kChart, QStringLiteral("图表分析-") + ch.caption);
+        if (const auto open = analysisOpener(QString::fromLatin1(ch.name)))
+            c.effect = [open](TfrmMain &w) { (AnalysisWindows::of(w).*open)(); };
+        else if (const auto open = timeAnalysisOpener(QString::fromLatin1(ch.name)))
+            c.effect = [open](TfrmMain &w) { (TimeAnalysisWindows::of(w).*open)(); };
         if (ch.code)
             right(c, ch.code);
         c.hidden = ch.hidden;
@@ -283,11 +333,13 @@ QList<Command> build()
         Command &c = right(b.add(QStringLiteral("Act_Mail"), QStringLiteral("邮件群发"), kTools, QStringLiteral("工具-邮件群发")), "502");
         c.shortcut = QKeySequence(Qt::Key_F8);
         c.hidden = true;
+        c.effect = [](TfrmMain &w) { openMail(w); };
     }
     b.separator();
     {
         Command &c = right(b.add(QStringLiteral("Act_Envelop"), QStringLiteral("信封标签"), kTools, QStringLiteral("工具-信封标签")), "503");
         c.shortcut = QKeySequence(Qt::Key_F9);
+        c.effect = [](TfrmMain &w) { openEnvelopes(&w); };
     }
 
     // 窗口

@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "mail/EnvelopeWindow.h"
 #include "MainWindow.h"
 #include "DesktopTools.h"
 #include "SplashWindow.h"
@@ -87,6 +88,8 @@ int run(QApplication &app, const Options &options)
     tools.setToolLaunchers({[&main] { DesktopTools::openCalculator(&main); },
                             [&main] { DesktopTools::openCalendar(&main); },
                             [&main] { DesktopTools::openSystemInformation(&main); }});
+    // The tools window's envelope button (right and log line checked there) opens the same window.
+    QObject::connect(&tools, &TfrmTools::envelopeRequested, &main, [&main] { openEnvelopes(&main); });
     QObject::connect(&tools, &TfrmTools::visibilityToggledByUser, &main, [&main](bool visible) {
         if (!visible)
             main.fileAreaClosedByUser();
