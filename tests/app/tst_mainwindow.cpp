@@ -183,6 +183,7 @@ private slots:
     void enabling();
     void withoutPlanRightEverySurfaceIsGreyed();
     void tableAgreesWithRightCatalogue();
+    void everyCommandDoesSomething();
     void adminOnlyCommands_data();
     void adminOnlyCommands();
     void exitQuestion();
@@ -303,6 +304,16 @@ void TestMainWindow::tableAgreesWithRightCatalogue()
         QCOMPARE(RightCatalogue::codeForCommand(MainCommands::plainCaption(c.caption)), c.right);
         QCOMPARE(commandOfCode().value(c.right), c.name);
     }
+}
+
+// A command that only writes its log line looks like a working menu item to its user.
+void TestMainWindow::everyCommandDoesSomething()
+{
+    QStringList idle;
+    for (const MainCommands::Command &c : MainCommands::commands())
+        if (!c.effect)
+            idle << c.name;
+    QVERIFY2(idle.isEmpty(), qPrintable(idle.join(QStringLiteral(", "))));
 }
 
 void TestMainWindow::adminOnlyCommands_data()
