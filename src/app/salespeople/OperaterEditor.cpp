@@ -86,9 +86,9 @@ TfrmOperaterNew::TfrmOperaterNew(QWidget *parent) : HostedWindow(parent)
     auto *inputs = new QWidget(page);
     FormGrid grid(inputs);
     m_form = new RecordForm(m_salespeople, inputs);
-    const auto add = [&](const QString &column, const QString &label, const InputSpec &spec, bool wide = false,
+    const auto add = [&](const QString &column, const QString &label, const InputSpec &inputSpec, bool wide = false,
                          void (*action)(const QString &) = nullptr, const QString &buttonText = {}) {
-        FormInput *in = m_form->add(column, label, spec);
+        FormInput *in = m_form->add(column, label, inputSpec);
         QWidget *w = in->widget();
         if (action) {
             auto *b = new QPushButton(buttonText, inputs);

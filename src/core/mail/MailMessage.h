@@ -17,7 +17,7 @@ struct MailMessage {
 
 namespace MailAddress {
 
-// A plain addr-spec (local@domain, ASCII, no blanks, quotes, angle brackets or line breaks).
+// A plain address (local@domain, ASCII, no blanks, quotes, angle brackets or line breaks).
 // Anything else is refused, so no address can carry a header or an SMTP command.
 bool isValid(const QString &address);
 // A comma-separated address text, each part trimmed, empty parts dropped.
