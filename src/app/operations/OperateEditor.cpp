@@ -110,55 +110,18 @@ void TfrmOperateNew::begin()
     m_inputs->updateLinkEnabled();
 }
 
-void TfrmOperateNew::insertOperation()
-{
-    DataModule::instance().set(QStringLiteral("tblLinkmans2"))->refresh();
-    if (m_inputs->form()->isPending())
-        m_inputs->form()->store(false);
-    else if (m_ops->isEditing())
-        m_ops->cancel();
-    m_ops->append();
-    m_inputs->focusCode();
-}
+void TfrmOperateNew::insertOperation() { m_inputs->startNew(); }
 
-bool TfrmOperateNew::saveOperation()
-{
-    bool ok = false;
-    CommandRunner::run(this, kLog + QStringLiteral("-保存"), [&] {
-        if (!m_inputs->check(false))
-            return;
-        m_inputs->storeFromSave();
-        ok = true;
-    });
-    return ok;
-}
+bool TfrmOperateNew::saveOperation() { return m_inputs->save(); }
 
 void TfrmOperateNew::deleteOperation() { deleteCurrent(this, m_ops, OperationRules::listDeleteQuestion()); }
 
-void TfrmOperateNew::printOperation()
-{
-    const PrintEntry *entry = PrintCatalogue::find(QStringLiteral("OperateDetail"));
-    if (!entry || m_ops->currentRow() < 0)
-        return;
-    RecordSet *details = DataModule::instance().set(QStringLiteral("tblOperateDetail"));
-    QVariantMap master;
-    for (int c = 0; c < m_ops->fieldCount(); ++c)
-        master.insert(m_ops->fieldName(c), m_ops->value(m_ops->currentRow(), c));
-    ReportJob::preview(this, *entry, ReportData::fromModel(*details), &master);
-}
+void TfrmOperateNew::printOperation() { m_inputs->printSubItems(QStringLiteral("OperateDetail")); }
 
 bool TfrmOperateNew::closeEditor()
 {
-    if (m_ops->isEditing()) {
-        if (!Prompter::yesNo(this, OperationRules::mainCloseQuestion())) {
-            m_ops->cancel();
-        } else {
-            if (!m_inputs->check(true))
-                return false;
-            if (!CommandRunner::guarded(this, [this] { m_inputs->storeFromClose(); }))
-                return false;
-        }
-    }
+    if (!m_inputs->settleBeforeClose(OperationRules::mainCloseQuestion()))
+        return false;
     emit listRequested();
     return true;
 }
@@ -178,13 +141,7 @@ TfrmOperateNew1::TfrmOperateNew1(QWidget *parent, RecordSet *operations)
     m_bar->add({QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A), code, RightFlag::Insert,
                 kLog + QStringLiteral("-新增"), [](const CommandContext &c) { return !c.inserting; }, [this] {
                     // A new operation of this customer: the set's link to its customer fills CustID.
-                    DataModule::instance().set(QStringLiteral("tblLinkmans2"))->refresh();
-                    if (m_inputs->form()->isPending())
-                        m_inputs->form()->store(false);
-                    else if (m_ops->isEditing())
-                        m_ops->cancel();
-                    m_ops->append();
-                    m_inputs->focusCode();
+                    m_inputs->startNew();
                 }});
     m_bar->add({QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), {}, RightFlag::None, {},
                 [](const CommandContext &c) { return c.editing; }, [this] { saveOperation(); }});
@@ -212,27 +169,6 @@ void TfrmOperateNew1::showEvent(QShowEvent *event)
     m_inputs->updateLinkEnabled();
 }
 
-bool TfrmOperateNew1::saveOperation()
-{
-    bool ok = false;
-    CommandRunner::run(this, kLog + QStringLiteral("-保存"), [&] {
-        if (!m_inputs->check(false))
-            return;
-        m_inputs->storeFromSave();
-        ok = true;
-    });
-    return ok;
-}
+bool TfrmOperateNew1::saveOperation() { return m_inputs->save(); }
 
-bool TfrmOperateNew1::mayClose()
-{
-    if (!m_ops->isEditing())
-        return true;
-    if (!Prompter::yesNo(this, OperationRules::scopedCloseQuestion())) {
-        m_ops->cancel();
-        return true;
-    }
-    if (!m_inputs->check(true))
-        return false;
-    return CommandRunner::guarded(this, [this] { m_inputs->storeFromClose(); });
-}
+bool TfrmOperateNew1::mayClose() { return m_inputs->settleBeforeClose(OperationRules::scopedCloseQuestion()); }

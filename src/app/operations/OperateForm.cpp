@@ -11,6 +11,8 @@
 #include "form/RecordForm.h"
 #include "grid/LookupCombo.h"
 #include "maintenance/FileArea.h"
+#include "report/ReportJob.h"
+#include "reports/ReportData.h"
 #include "session/Session.h"
 
 #include <QCheckBox>
@@ -304,6 +306,54 @@ void OperateForm::storeFromClose()
     if (m_ops->value(QStringLiteral("CompactAmount")).toDouble() != 0.0)
         recomputeRate();
     m_form->store(false);
+}
+
+void OperateForm::startNew()
+{
+    DataModule::instance().set(QStringLiteral("tblLinkmans2"))->refresh();
+    if (m_form->isPending())
+        m_form->store(false);
+    else if (m_ops->isEditing())
+        m_ops->cancel();
+    m_ops->append();
+    focusCode();
+}
+
+bool OperateForm::save()
+{
+    bool ok = false;
+    CommandRunner::run(m_form->owner(), QStringLiteral("客户业务管理-业务资料-保存"), [&] {
+        if (!check(false))
+            return;
+        storeFromSave();
+        ok = true;
+    });
+    return ok;
+}
+
+bool OperateForm::settleBeforeClose(const QString &question)
+{
+    if (!m_ops->isEditing())
+        return true;
+    if (!Prompter::yesNo(m_form->owner(), question)) {
+        m_ops->cancel();
+        return true;
+    }
+    if (!check(true))
+        return false;
+    return CommandRunner::guarded(m_form->owner(), [this] { storeFromClose(); });
+}
+
+void OperateForm::printSubItems(const QString &entryId)
+{
+    const PrintEntry *entry = PrintCatalogue::find(entryId);
+    if (!entry || m_ops->currentRow() < 0)
+        return;
+    RecordSet *details = DataModule::instance().set(QStringLiteral("tblOperateDetail"));
+    QVariantMap master;
+    for (int c = 0; c < m_ops->fieldCount(); ++c)
+        master.insert(m_ops->fieldName(c), m_ops->value(m_ops->currentRow(), c));
+    ReportJob::preview(m_form->owner(), *entry, ReportData::fromModel(*details), &master);
 }
 
 void OperateForm::pickCustomer(bool linkCustomer)

@@ -46,6 +46,17 @@ public:
     // without an owner stamp.
     void storeFromClose();
 
+    // --- what the three operation editors share
+    // "新增": a pending operation is stored first (a changed one without checks), then a new one.
+    void startNew();
+    // "保存": its log line, the checks, then storeFromSave(). True when stored.
+    bool save();
+    // "关闭" over an operation in edit: question; No drops it, Yes checks and stores it. False when
+    // the editor must stay open.
+    bool settleBeforeClose(const QString &question);
+    // "打印" of an editor: the catalogue entry over the current operation's sub-items.
+    void printSubItems(const QString &entryId);
+
     // The picker "客户资料" for "相关客户" or "联系客户" (CustPickTarget set here).
     void pickCustomer(bool linkCustomer);
 

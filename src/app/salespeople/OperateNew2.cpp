@@ -92,52 +92,15 @@ void TfrmOperateNew2::showEvent(QShowEvent *event)
 
 void TfrmOperateNew2::insertOperation()
 {
-    DataModule::instance().set(QStringLiteral("tblLinkmans2"))->refresh();
     // The salesperson whose operations these are; the set is narrowed to him by a bound value.
     const QVariant salesperson = m_ops->filterParams().value(QStringLiteral("OperaterID"));
-    if (m_inputs->form()->isPending())
-        m_inputs->form()->store(false);
-    else if (m_ops->isEditing())
-        m_ops->cancel();
-    m_ops->append();
+    m_inputs->startNew();
     if (!salesperson.toString().isEmpty())
         m_ops->setValue(QStringLiteral("OperaterID"), salesperson);
-    m_inputs->focusCode();
 }
 
-bool TfrmOperateNew2::saveOperation()
-{
-    bool ok = false;
-    CommandRunner::run(this, kLog + QStringLiteral("-保存"), [&] {
-        if (!m_inputs->check(false))
-            return;
-        m_inputs->storeFromSave();
-        ok = true;
-    });
-    return ok;
-}
+bool TfrmOperateNew2::saveOperation() { return m_inputs->save(); }
 
-void TfrmOperateNew2::printOperation()
-{
-    const PrintEntry *entry = PrintCatalogue::find(QStringLiteral("OperaterOperateDetail"));
-    if (!entry || m_ops->currentRow() < 0)
-        return;
-    RecordSet *details = DataModule::instance().set(QStringLiteral("tblOperateDetail"));
-    QVariantMap master;
-    for (int c = 0; c < m_ops->fieldCount(); ++c)
-        master.insert(m_ops->fieldName(c), m_ops->value(m_ops->currentRow(), c));
-    ReportJob::preview(this, *entry, ReportData::fromModel(*details), &master);
-}
+void TfrmOperateNew2::printOperation() { m_inputs->printSubItems(QStringLiteral("OperaterOperateDetail")); }
 
-bool TfrmOperateNew2::mayClose()
-{
-    if (!m_ops->isEditing())
-        return true;
-    if (!Prompter::yesNo(this, OperationRules::scopedCloseQuestion())) {
-        m_ops->cancel();
-        return true;
-    }
-    if (!m_inputs->check(true))
-        return false;
-    return CommandRunner::guarded(this, [this] { m_inputs->storeFromClose(); });
-}
+bool TfrmOperateNew2::mayClose() { return m_inputs->settleBeforeClose(OperationRules::scopedCloseQuestion()); }
