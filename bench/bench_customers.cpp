@@ -1,5 +1,6 @@
 // Times the customer list as the "客户资料" command opens it (shared dataset with its looked-up
-// names), a "客户名称" contains-query on it, and grouping the list by "客户级别", each against
+// names), a "客户名称" contains-query on it, grouping the list by "客户级别", and the operation
+// list as "业务资料" opens it (three operations per customer), each against
 // the sqlite3 command-line tool answering the same question on the same file. Prints ratios
 // (ours / sqlite3); the sqlite3 times include starting the tool.
 //   bench_customers [--customers N] [--repeat R]
@@ -15,6 +16,7 @@
 #include "db/Sql.h"
 #include "grid/GridModel.h"
 #include "maintenance/DemoData.h"
+#include "operations/OperationRules.h"
 #include "session/AppPaths.h"
 #include "session/Session.h"
 
@@ -36,6 +38,17 @@ const QString kNames = QStringLiteral(
     "LEFT JOIN tblCustState s ON s.StateID = c.StateId");
 
 const QString kSearch = QStringLiteral("机械");
+
+// The operation list with the names its grid and editor show beside the codes.
+const QString kOperations = QStringLiteral(
+    "SELECT o.*, c.CustName, lc.CustName AS LinkCustName, og.OriginName, t.TypeName, op.Name AS OperaterName, "
+    "s.OperateStateName, l.Name AS LinkmanName, cr.CurrName FROM tblOperates o "
+    "LEFT JOIN tblCustomers c ON c.CustId = o.CustID LEFT JOIN tblCustomers lc ON lc.CustId = o.LinkCustID "
+    "LEFT JOIN tblOperateOrigin og ON og.OriginID = o.OriginId LEFT JOIN tblOperateType t ON t.TypeID = o.TypeID "
+    "LEFT JOIN tblOperaters op ON op.OperaterID = o.OperaterID "
+    "LEFT JOIN tblOperateState s ON s.OperateStateID = o.OperateStateID "
+    "LEFT JOIN tblLinkmans l ON l.LinkmanID = o.LinkmanID LEFT JOIN tblCurrencyRate cr ON cr.CurrID = o.CurrID "
+    "ORDER BY o.OperateID");
 
 double sqliteMs(const QString &sqlite3, const QString &file, const QString &statement)
 {
@@ -102,6 +115,7 @@ int main(int argc, char *argv[])
                  return qint64(grid.dataRowCount());
              },
              kNames + QStringLiteral(" ORDER BY l.LevelName, c.CNo")},
+            {"open operations (F5)", [] { return touchAll(OperationRules::prepareList()); }, kOperations},
         };
         compare(cases, options, 22, [&](const QString &statement) { return sqliteMs(sqlite3, file, statement); });
     } catch (const DbError &e) {
