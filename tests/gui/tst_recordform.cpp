@@ -107,6 +107,8 @@ private slots:
     void closeQuestionRefusedByChecks();
     void savePathStampsOwnerAndLogs();
     void inputsAreLabelled();
+    void computedNumbersShownReadably_data();
+    void computedNumbersShownReadably();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -356,6 +358,30 @@ void TestRecordForm::inputsAreLabelled()
         QVERIFY(!target->accessibleName().isEmpty());
         QVERIFY(label->text().startsWith(target->accessibleName()));
     }
+}
+
+void TestRecordForm::computedNumbersShownReadably_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ratio") << 0.0888888449267313 << QStringLiteral("0.0889");
+    QTest::newRow("whole") << 8270.0 << QStringLiteral("8270");
+    QTest::newRow("cents") << 1234.5 << QStringLiteral("1234.5");
+    QTest::newRow("tiny negative") << -0.00001 << QStringLiteral("0");
+    QTest::newRow("negative") << -50.25 << QStringLiteral("-50.25");
+}
+
+// A read-only input showing a computed number (yuan amount, profit rate) rounds for reading;
+// the record keeps the number itself.
+void TestRecordForm::computedNumbersShownReadably()
+{
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QWidget host;
+    std::unique_ptr<FormInput> in(InputFactory::create(InputSpec::of(FormInput::Kind::ReadOnly), &host));
+    in->load(value);
+    QCOMPARE(in->shownText(), shown);
+    QCOMPARE(in->value().toString(), shown); // what a read-only input hands back is what it shows
 }
 
 QTEST_MAIN(TestRecordForm)

@@ -37,6 +37,15 @@ void FormInput::userChanged()
 
 namespace {
 
+// A computed amount or ratio as people read it: at most four decimals, no trailing zeros.
+QString shownNumber(double v)
+{
+    QString text = QLocale::c().toString(v, 'f', 4);
+    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 QVariant textOrNull(const QString &text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
@@ -85,6 +94,8 @@ protected:
         if (!value.isNull()) {
             if (kind() == Kind::Number)
                 text = QLocale::c().toString(value.toDouble(), 'g', 15);
+            else if (kind() == Kind::ReadOnly && value.metaType().id() == QMetaType::Double)
+                text = shownNumber(value.toDouble());
             else if (value.metaType().id() == QMetaType::QDate)
                 text = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
             else
