@@ -59,7 +59,6 @@ TfrmLinkmanNew::TfrmLinkmanNew(QWidget *parent) : HostedWindow(parent)
     auto *banner = windowBanner(QStringLiteral("联系人资料"), contentPanel());
     outer->addWidget(banner);
 
-    auto *top = new QHBoxLayout;
     m_bar = new CommandBar(contentPanel());
     m_bar->setRecordSet(m_contacts);
     const auto pending = [](const CommandContext &c) { return c.inserting || (c.editing && c.modified); };
@@ -75,19 +74,10 @@ TfrmLinkmanNew::TfrmLinkmanNew(QWidget *parent) : HostedWindow(parent)
                 [this] { saveContact(); }});
     m_bar->add({QStringLiteral("关闭"), {}, {}, RightFlag::None, {}, {}, [this] { closeEditor(); }});
     m_bar->addStretch();
-    top->addWidget(m_bar, 1);
     m_nav = new RecordNavigator(contentPanel());
     m_nav->setRecordSet(m_contacts);
-    top->addWidget(m_nav);
-    outer->addLayout(top);
-
-    auto *scroll = new QScrollArea(contentPanel());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
-    auto *pageLayout = new QVBoxLayout(page);
+    QVBoxLayout *pageLayout = editorFrame(outer, m_bar, m_nav);
+    QWidget *page = pageLayout->parentWidget();
 
     auto *inputs = new QWidget(page);
     FormGrid grid(inputs);

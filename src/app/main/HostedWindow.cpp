@@ -1,6 +1,11 @@
 #include "HostedWindow.h"
 
+#include "form/CommandBar.h"
+#include "form/RecordNavigator.h"
+
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollArea>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -22,6 +27,21 @@ QLabel *windowBanner(const QString &text, QWidget *parent)
                                         "stop:0 #1f4e79, stop:1 #9dc3e6); color: white; font-size: 18px; "
                                         "font-weight: bold; padding: 8px 12px; }"));
     return label;
+}
+
+QVBoxLayout *editorFrame(QVBoxLayout *outer, CommandBar *bar, RecordNavigator *navigator)
+{
+    auto *top = new QHBoxLayout;
+    top->addWidget(bar, 1);
+    top->addWidget(navigator);
+    outer->addLayout(top);
+    auto *scroll = new QScrollArea(bar->parentWidget());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget(scroll);
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+    return new QVBoxLayout(page);
 }
 
 void ShowPanel(QWidget *panel, QWidget *target)

@@ -22,6 +22,13 @@ private:
 class QLabel;
 QLabel *windowBanner(const QString &text, QWidget *parent);
 
+// The frame of a hosted editor below its banner: the command bar with the record navigator at its
+// right, then a scrolling page for the inputs and tabs. Returns the page's layout.
+class CommandBar;
+class QVBoxLayout;
+class RecordNavigator;
+QVBoxLayout *editorFrame(QVBoxLayout *outer, CommandBar *bar, RecordNavigator *navigator);
+
 // Moves the panel into the target (the work area), fills it and makes it visible.
 void ShowPanel(QWidget *panel, QWidget *target);
 // Hides the panel; it stays a child of the work area.

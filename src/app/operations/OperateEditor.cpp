@@ -58,7 +58,6 @@ TfrmOperateNew::TfrmOperateNew(QWidget *parent) : HostedWindow(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(windowBanner(QStringLiteral("业务资料"), contentPanel()));
 
-    auto *top = new QHBoxLayout;
     m_bar = new CommandBar(contentPanel());
     m_bar->setRecordSet(m_ops);
     const QString code = QStringLiteral("304");
@@ -74,19 +73,10 @@ TfrmOperateNew::TfrmOperateNew(QWidget *parent) : HostedWindow(parent)
                 [this] { printOperation(); }});
     m_bar->add({QStringLiteral("关闭"), {}, {}, RightFlag::None, {}, {}, [this] { closeEditor(); }});
     m_bar->addStretch();
-    top->addWidget(m_bar, 1);
     m_nav = new RecordNavigator(contentPanel());
     m_nav->setRecordSet(m_ops);
-    top->addWidget(m_nav);
-    outer->addLayout(top);
-
-    auto *scroll = new QScrollArea(contentPanel());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
-    auto *pageLayout = new QVBoxLayout(page);
+    QVBoxLayout *pageLayout = editorFrame(outer, m_bar, m_nav);
+    QWidget *page = pageLayout->parentWidget();
     auto *inputs = new QWidget(page);
     m_inputs = new OperateForm(OperateForm::Variant::Main, m_ops, inputs);
     m_inputs->form()->setLastTarget(m_bar->button(QStringLiteral("保存")));

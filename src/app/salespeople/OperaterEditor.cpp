@@ -52,7 +52,6 @@ TfrmOperaterNew::TfrmOperaterNew(QWidget *parent) : HostedWindow(parent)
     auto *banner = windowBanner(QStringLiteral("业务员资料"), contentPanel());
     outer->addWidget(banner);
 
-    auto *top = new QHBoxLayout;
     m_bar = new CommandBar(contentPanel());
     m_bar->setRecordSet(m_salespeople);
     m_bar->add({QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A), kCode, RightFlag::Insert,
@@ -67,19 +66,10 @@ TfrmOperaterNew::TfrmOperaterNew(QWidget *parent) : HostedWindow(parent)
                 [this] { printSalesperson(); }});
     m_bar->add({QStringLiteral("关闭"), {}, {}, RightFlag::None, {}, {}, [this] { closeEditor(); }});
     m_bar->addStretch();
-    top->addWidget(m_bar, 1);
     m_nav = new RecordNavigator(contentPanel());
     m_nav->setRecordSet(m_salespeople);
-    top->addWidget(m_nav);
-    outer->addLayout(top);
-
-    auto *scroll = new QScrollArea(contentPanel());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
-    auto *pageLayout = new QVBoxLayout(page);
+    QVBoxLayout *pageLayout = editorFrame(outer, m_bar, m_nav);
+    QWidget *page = pageLayout->parentWidget();
 
     // Declared in Enter order.
     auto *upper = new QHBoxLayout;

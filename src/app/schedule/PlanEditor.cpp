@@ -72,7 +72,6 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
     auto *banner = windowBanner(QStringLiteral("日程安排"), contentPanel());
     outer->addWidget(banner);
 
-    auto *top = new QHBoxLayout;
     m_bar = new CommandBar(contentPanel());
     m_bar->setRecordSet(m_plans);
     m_bar->add({QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_N), kCode, RightFlag::Insert,
@@ -87,19 +86,10 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
                 kLog + QStringLiteral("-打印"), {}, [this] { printPlan(); }});
     m_bar->add({QStringLiteral("关闭"), {}, {}, RightFlag::None, {}, {}, [this] { closeEditor(); }});
     m_bar->addStretch();
-    top->addWidget(m_bar, 1);
     m_nav = new RecordNavigator(contentPanel());
     m_nav->setRecordSet(m_plans);
-    top->addWidget(m_nav);
-    outer->addLayout(top);
-
-    auto *scroll = new QScrollArea(contentPanel());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
-    auto *pageLayout = new QVBoxLayout(page);
+    QVBoxLayout *pageLayout = editorFrame(outer, m_bar, m_nav);
+    QWidget *page = pageLayout->parentWidget();
 
     // Declared in Enter order; the customer, not one of the form's inputs, sits between
     // "参加人员" and "联系人" and is passed through by hand.
