@@ -1,4 +1,5 @@
 #include "CommandRunner.h"
+#include "BusyCursor.h"
 #include "Prompter.h"
 
 #include "db/DbError.h"
@@ -8,6 +9,7 @@ namespace CommandRunner {
 
 bool guarded(QWidget *parent, const std::function<void()> &body)
 {
+    const BusyCursor busy;
     try {
         body();
         return true;

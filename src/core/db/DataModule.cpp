@@ -111,7 +111,15 @@ const QStringList &allNames()
 
 DataModule &DataModule::instance()
 {
-    static DataModule *module = new DataModule; // lives for the process, like the windows holding its sets
+    static DataModule *module = [] {
+        auto *m = new DataModule; // lives for the process, like the windows holding its sets
+        // Reset while the connection is still there; see Database::close.
+        Database::onClosing([m] {
+            m->reset();
+            m->m_driver = nullptr;
+        });
+        return m;
+    }();
     return *module;
 }
 
@@ -130,19 +138,20 @@ void DataModule::watchConnection()
     QSqlDriver *driver = Database::connection().driver();
     if (driver == m_driver.data() && driver)
         return;
-    reset();
+    // Noted before the reset: windows answering it take sets again, which must not reset anew.
     m_driver = driver;
-    if (driver)
-        connect(driver, &QObject::destroyed, this, [this] { reset(); });
+    reset();
 }
 
 void DataModule::reset()
 {
+    // A copy: windows answering the reset may take sets not made yet.
+    const QList<RecordSet *> sets = m_sets.values();
     // Details first: they hold pending rows of their masters' records.
-    for (RecordSet *rs : std::as_const(m_sets))
+    for (RecordSet *rs : sets)
         if (rs->master())
             rs->resetToDesign();
-    for (RecordSet *rs : std::as_const(m_sets))
+    for (RecordSet *rs : sets)
         if (!rs->master())
             rs->resetToDesign();
     LookupCache::instance().clear();

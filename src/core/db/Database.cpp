@@ -10,9 +10,17 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <vector>
+
 namespace {
 
 const char *const ConnectionName = "qxr";
+
+std::vector<std::function<void()>> &closingCallbacks()
+{
+    static std::vector<std::function<void()>> callbacks;
+    return callbacks;
+}
 
 bool configurePostgres(QSqlDatabase &db, const QString &location, QString *error)
 {
@@ -116,8 +124,19 @@ bool open(const QString &location, QString *error)
     return true;
 }
 
+void onClosing(std::function<void()> callback)
+{
+    closingCallbacks().push_back(std::move(callback));
+}
+
 void close()
 {
+    if (QSqlDatabase::contains(QLatin1String(ConnectionName))) {
+        // A copy: a callback may register another one.
+        const auto callbacks = closingCallbacks();
+        for (const auto &callback : callbacks)
+            callback();
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
         if (db.isValid())

@@ -16,7 +16,16 @@ QString mapKey(const QString &table, const QString &code, const QString &name)
 
 LookupCache &LookupCache::instance()
 {
-    static LookupCache *cache = new LookupCache; // lives for the process; never torn down mid-exit
+    static LookupCache *cache = [] {
+        auto *c = new LookupCache; // lives for the process; never torn down mid-exit
+        // Emptied while the connection is still there: inputs refill themselves at once, and
+        // must not do so inside the connection's removal (see Database::close).
+        Database::onClosing([c] {
+            c->clear();
+            c->m_driver = nullptr;
+        });
+        return c;
+    }();
     return *cache;
 }
 
@@ -25,12 +34,12 @@ void LookupCache::watchConnection()
     QSqlDriver *driver = Database::connection().driver();
     if (driver == m_driver.data())
         return;
-    // Maps read over an earlier connection describe another database.
-    if (!m_maps.isEmpty() || m_driver.isNull())
-        clear();
+    // Maps read over an earlier connection describe another database. Noted before clearing:
+    // inputs answering the clear read maps again, which must not clear anew.
+    const bool stale = !m_maps.isEmpty() || m_driver.isNull();
     m_driver = driver;
-    if (driver)
-        connect(driver, &QObject::destroyed, this, [this] { clear(); });
+    if (stale)
+        clear();
 }
 
 std::shared_ptr<const LookupCache::Map> LookupCache::map(const QString &sourceTable, const QString &codeColumn,

@@ -1,0 +1,44 @@
+// Runs the real program through every command of the main window as the administrator (the
+// same run as the soak test) on generated demo data, and prints per command the time until its
+// window is idle again and the process's memory, then the time from the exit answer to the end
+// of the process.
+//   bench_soak [--customers N]
+#include "BenchSupport.h"
+#include "soak/CommandSoak.h"
+
+#include "db/Database.h"
+#include "maintenance/DemoData.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (CommandSoak::isChild())
+        return CommandSoak::childMain(argc, argv);
+    QCoreApplication app(argc, argv);
+    const Bench::Options options = Bench::parseOptions(argc, argv, 1);
+
+    QTemporaryDir dir;
+    if (!Bench::createDatabase("bench_soak", dir.path()))
+        return 1;
+    const double genMs = Bench::timeMs([&] { DemoData::generate({options.customers, 1, {}}); });
+    Database::close();
+    std::printf("demo data, %d customers: %.0f ms\n", options.customers, genMs);
+
+    const CommandSoak::Result r =
+        CommandSoak::run(QCoreApplication::applicationFilePath(), dir.path() + QLatin1Char('/'), 60000, 3600000);
+    std::printf("%-28s %10s %10s %10s\n", "command", "ms", "RSS MB", "peak MB");
+    for (const CommandSoak::Step &s : r.steps)
+        std::printf("%-28s %10lld %10.0f %10.0f\n", qPrintable(s.command), s.ms, s.rssKb / 1024.0, s.peakKb / 1024.0);
+    for (const QString &s : r.skipped)
+        std::printf("%-28s %10s\n", qPrintable(s), "skipped (starts a desktop program)");
+    if (!r.ended) {
+        std::printf("the program did not end (exit answered: %s)\n%s\n", r.exitAnswered ? "yes" : "no",
+                    qPrintable(r.output));
+        return 1;
+    }
+    std::printf("exit answered to process end: %lld ms (exit code %d)\n", r.endMs, r.exitCode);
+    return 0;
+}
