@@ -29,9 +29,10 @@ int main(int argc, char **argv)
 
     const CommandSoak::Result r =
         CommandSoak::run(QCoreApplication::applicationFilePath(), dir.path() + QLatin1Char('/'), 60000, 3600000);
-    std::printf("%-28s %10s %10s %10s\n", "command", "ms", "RSS MB", "peak MB");
+    std::printf("%-28s %8s %8s %8s  %s\n", "command", "ms", "RSS MB", "peak MB", "window");
     for (const CommandSoak::Step &s : r.steps)
-        std::printf("%-28s %10lld %10.0f %10.0f\n", qPrintable(s.command), s.ms, s.rssKb / 1024.0, s.peakKb / 1024.0);
+        std::printf("%-28s %8lld %8.0f %8.0f  %s\n", qPrintable(s.command), s.ms, s.rssKb / 1024.0, s.peakKb / 1024.0,
+                    s.ran ? qPrintable(s.window) : "(not enabled)");
     for (const QString &s : r.skipped)
         std::printf("%-28s %10s\n", qPrintable(s), "skipped (starts a desktop program)");
     if (!r.ended) {

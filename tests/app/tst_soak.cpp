@@ -42,7 +42,7 @@ void TestSoak::everyCommandThenExit()
         if (c.name == QLatin1String("Act_Exit") || r.skipped.contains(c.name))
             continue;
         const bool ran = std::any_of(r.steps.begin(), r.steps.end(),
-                                     [&](const CommandSoak::Step &s) { return s.command == c.name; });
+                                     [&](const CommandSoak::Step &s) { return s.command == c.name && s.ran; });
         if (!ran)
             missing << c.name;
     }

@@ -20,6 +20,7 @@
 #include "security/CurrentRights.h"
 #include "session/AppPaths.h"
 #include "session/Session.h"
+#include "session/WorkProgress.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -125,7 +126,10 @@ TfrmMain::TfrmMain(QWidget *parent)
     refreshEnabling();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    WorkProgress::setHandler({});
+}
 
 QString TfrmMain::exitQuestion() { return QStringLiteral("真的要退出Orvik客户管理专家吗？"); }
 
@@ -286,6 +290,14 @@ void TfrmMain::buildStatusBar()
     }
     m_panels[3]->setText(HelpLinks::webAddressText());
     updateNumPanel();
+    // Long reads run on this thread: the bar is painted at once, the message loop is not free.
+    WorkProgress::setHandler([bar](const QString &text) {
+        if (text.isEmpty())
+            bar->clearMessage();
+        else
+            bar->showMessage(text);
+        bar->repaint();
+    });
 }
 
 // ---------------------------------------------------------------- commands

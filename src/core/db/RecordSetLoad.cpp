@@ -1,6 +1,7 @@
 // Reading rows into a RecordSet: the statement with its filter, master key and order, the
 // column set, type conversion and the names shown beside codes.
 #include "RecordSet.h"
+#include "session/WorkProgress.h"
 #include "Database.h"
 #include "DbError.h"
 #include "LookupCache.h"
@@ -472,10 +473,12 @@ void readQuery(const QString &sql, const QVariantMap &params, qsizetype expected
             columns.back().setEarlier(earlier.column(c), earlier.rowCount());
     }
     int rows = 0;
+    WorkProgress progress(QStringLiteral("正在读取数据"));
     while (q.next()) {
         for (int c = 0; c < n; ++c)
             columns[size_t(c)].addValue(convertCell(q.value(c), types[c], typed[c]));
-        ++rows;
+        if ((++rows & 1023) == 0)
+            progress.done(rows);
     }
     *cells = finish(columns, rows);
 }
@@ -578,7 +581,10 @@ bool readSqlite(const QString &sql, const QVariantMap &params, qsizetype expecte
     }
     int rows = 0;
     int rc;
+    WorkProgress progress(QStringLiteral("正在读取数据"));
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        if ((rows & 1023) == 0 && rows > 0)
+            progress.done(rows);
         for (int c = 0; c < n; ++c) {
             const ColType type = types[c];
             const bool known = typed[c];

@@ -1,6 +1,7 @@
 #include "ReportRenderer.h"
 
 #include "reports/ReportText.h"
+#include "session/WorkProgress.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -183,6 +184,7 @@ private:
     {
         m_out.pages << PreparedPage();
         m_target = int(m_out.pages.size() - 1);
+        m_progress.done(m_out.pages.size());
     }
 
     void addText(const QRectF &r, const QString &s, int f, int flags)
@@ -581,6 +583,7 @@ private:
     const ReportTemplate &m_t;
     ReportData m_data;
     PreparedReport m_out;
+    WorkProgress m_progress{QStringLiteral("正在生成报表"), QStringLiteral("页")};
     QImage m_device;
     QList<QFontMetricsF> m_metrics;
     QSet<QString> m_missing;

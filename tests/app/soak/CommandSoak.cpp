@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "main/CommandTable.h"
 #include "main/DesktopTools.h"
+#include "main/HostedWindow.h"
 #include "main/MainWindow.h"
 #include "main/Startup.h"
 #include "session/Session.h"
@@ -52,11 +53,14 @@ void say(const QString &line)
 class ModalCloser : public QObject
 {
 public:
+    QString lastClosed; // object name of the last modal window closed
     ModalCloser()
     {
         m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [] {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
             if (QWidget *w = QApplication::activeModalWidget()) {
+                lastClosed = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                       : w->objectName();
                 if (auto *dialog = qobject_cast<QDialog *>(w))
                     dialog->reject();
                 else
@@ -106,6 +110,19 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+ModalCloser *closer = nullptr;
+
+// The window a command showed: the hosted window in the work area, or the modal one closed.
+QString shownWindow(TfrmMain *w)
+{
+    if (!closer->lastClosed.isEmpty())
+        return closer->lastClosed;
+    for (HostedWindow *h : w->hostedWindows())
+        if (h->contentPanel()->isVisible())
+            return h->objectName();
+    return QString();
+}
+
 void soak()
 {
     TfrmMain *w = mainWindow();
@@ -124,8 +141,10 @@ void soak()
         }
         QElapsedTimer clock;
         clock.start();
-        w->runCommand(c.name);
+        closer->lastClosed.clear();
+        const bool ran = w->runCommand(c.name);
         settle();
+        const QString window = shownWindow(w);
         if (QAbstractButton *refresh = button(w->workArea(), QStringLiteral("刷新"))) {
             refresh->click();
             settle();
@@ -135,11 +154,13 @@ void soak()
             close->click();
             settle();
         }
-        say(QStringLiteral("STEP\t%1\t%2\t%3\t%4")
+        say(QStringLiteral("STEP\t%1\t%2\t%3\t%4\t%5\t%6")
                 .arg(c.name)
                 .arg(ms)
                 .arg(statusKb("VmRSS:"))
-                .arg(statusKb("VmHWM:")));
+                .arg(statusKb("VmHWM:"))
+                .arg(ran ? 1 : 0)
+                .arg(window));
     }
     say(QStringLiteral("EXIT"));
     w->runCommand(QStringLiteral("Act_Exit")); // the prompter answers 是
@@ -156,7 +177,8 @@ int childMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
     ScriptedPrompter prompter;
-    ModalCloser closer;
+    ModalCloser modalCloser;
+    closer = &modalCloser;
     UrlSink sink;
     for (const char *scheme : {"http", "https", "file", "mailto"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &sink, "open");
@@ -198,8 +220,9 @@ Result run(const QString &program, const QString &home, int endLimitMs, int tota
                 r.started = true;
             else if (f[0] == QLatin1String("SKIP") && f.size() == 2)
                 r.skipped << f[1];
-            else if (f[0] == QLatin1String("STEP") && f.size() == 5)
-                r.steps << Step{f[1], f[2].toLongLong(), f[3].toLongLong(), f[4].toLongLong()};
+            else if (f[0] == QLatin1String("STEP") && f.size() == 7)
+                r.steps << Step{f[1], f[2].toLongLong(), f[3].toLongLong(), f[4].toLongLong(), f[5] == QLatin1String("1"),
+                                f[6]};
             else if (f[0] == QLatin1String("EXIT")) {
                 r.exitAnswered = true;
                 sinceExit.start();

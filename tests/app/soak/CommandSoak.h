@@ -13,6 +13,8 @@ struct Step {
     qint64 ms = 0;      // from the command to its window being idle again
     qint64 rssKb = 0;   // resident memory after the step
     qint64 peakKb = 0;  // the process's peak resident memory so far
+    bool ran = false;   // the command was enabled and triggered
+    QString window;     // the window it showed (hosted, or the modal one closed)
 };
 
 struct Result {
