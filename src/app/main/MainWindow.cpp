@@ -16,6 +16,7 @@
 #include "security/UserDialog.h"
 #include "security/UserInfoDialog.h"
 #include "Prompter.h"
+#include "WindowPlacement.h"
 #include "log/ActionLog.h"
 #include "security/CurrentRights.h"
 #include "session/AppPaths.h"
@@ -108,11 +109,17 @@ TfrmMain::TfrmMain(QWidget *parent)
 
     buildStatusBar();
 
-    // Fixed-size border, centred on the screen.
+    // First start: the classic size, centred; the user may resize and maximise it, and each
+    // user gets his own size and place back (restoreWindowState).
+    setMinimumSize(760, 520);
     const QSize size(1040, 720);
-    setFixedSize(size);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        setGeometry(WindowPlacement::fitted(QRect(available.center() - QPoint(size.width() / 2, size.height() / 2), size),
+                                            available, minimumSize()));
+    } else {
+        resize(size);
+    }
 
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
@@ -353,6 +360,7 @@ void TfrmMain::execute(const Command &c)
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     if (Prompter::yesNo(this, exitQuestion(), QStringLiteral("系统退出确认"), QMessageBox::No)) {
+        saveWindowState();
         if (m_fileArea)
             m_fileArea->close();
         event->accept();
@@ -375,7 +383,10 @@ bool TfrmMain::firstShow()
     m_panels[0]->setText(QStringLiteral("欢迎使用Orvik客户管理专家！"));
     m_panels[1]->setText(QStringLiteral("操作员：  ") + Session::currentUserId());
     updateClock();
-    setFileAreaShown(true);
+    if (WindowPlacement::flag(Session::currentUserId(), QStringLiteral("ToolsClosed"), false))
+        hideFileArea(true);
+    else
+        showFileAreaUnlessClosed();
     return true;
 }
 
@@ -448,8 +459,48 @@ void TfrmMain::setFileAreaWindow(QWidget *window, std::function<void(const QStri
     setFileAreaShown(m_fileAreaShown);
 }
 
+void TfrmMain::restoreWindowState()
+{
+    WindowPlacement::restore(this, Session::currentUserId(), QStringLiteral("Main"));
+}
+
+void TfrmMain::saveWindowState() const
+{
+    const QString user = Session::currentUserId();
+    if (user.isEmpty())
+        return;
+    WindowPlacement::save(this, user, QStringLiteral("Main"));
+    if (m_fileArea && m_fileArea->isVisible())
+        WindowPlacement::save(m_fileArea, user, QStringLiteral("Tools"));
+}
+
+bool TfrmMain::restoreFileAreaPlace()
+{
+    return m_fileArea && WindowPlacement::restore(m_fileArea, Session::currentUserId(), QStringLiteral("Tools"));
+}
+
+void TfrmMain::showFileAreaUnlessClosed()
+{
+    if (WindowPlacement::flag(Session::currentUserId(), QStringLiteral("ToolsClosed"), false))
+        return;
+    setFileAreaShown(true);
+    if (QAction *tick = m_actions.value(QStringLiteral("Act_FileArea")))
+        tick->setChecked(true);
+}
+
+void TfrmMain::rememberFileAreaChoice(bool shown)
+{
+    const QString user = Session::currentUserId();
+    if (user.isEmpty())
+        return;
+    WindowPlacement::setFlag(user, QStringLiteral("ToolsClosed"), !shown);
+    if (!shown && m_fileArea)
+        WindowPlacement::save(m_fileArea, user, QStringLiteral("Tools"));
+}
+
 void TfrmMain::fileAreaClosedByUser()
 {
+    rememberFileAreaChoice(false);
     m_fileAreaShown = false;
     m_actions.value(QStringLiteral("Act_FileArea"))->setChecked(false);
 }
@@ -482,11 +533,13 @@ void TfrmMain::toggleFileAreaFromMenu()
 {
     QAction *tick = m_actions.value(QStringLiteral("Act_FileArea"));
     tick->setChecked(!tick->isChecked());
+    rememberFileAreaChoice(tick->isChecked());
     setFileAreaShown(tick->isChecked());
 }
 
 void TfrmMain::toggleFileAreaFromButton()
 {
+    rememberFileAreaChoice(!m_fileAreaShown);
     setFileAreaShown(!m_fileAreaShown);
     QAction *tick = m_actions.value(QStringLiteral("Act_FileArea"));
     tick->setChecked(!tick->isChecked());

@@ -56,8 +56,17 @@ public:
     // show: how to bring the window up (placed beside this one); empty = plain show().
     void setFileAreaWindow(QWidget *window, std::function<void(const QString &)> pointAt = {},
                            std::function<void()> show = {});
-    // The user closed the file-area window himself: the menu tick follows.
+    // The user closed the file-area window himself: the menu tick follows, and the choice is
+    // remembered, so the schedule does not bring the window back.
     void fileAreaClosedByUser();
+    // The schedule's "show it": only when the user has not closed it himself.
+    void showFileAreaUnlessClosed();
+    // Its remembered place, if the user has one; false: the caller places it beside this window.
+    bool restoreFileAreaPlace();
+
+    // --- size and place per user (settings), restored onto the present screen
+    void restoreWindowState();
+    void saveWindowState() const;
     void pointFileArea(const QString &dir);
     QWidget *fileAreaWindow() const { return m_fileArea; }
     bool isFileAreaShown() const { return m_fileAreaShown; }
@@ -90,6 +99,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void rememberFileAreaChoice(bool shown);
     void buildMenus();
     QWidget *buildTopRow();
     QWidget *buildNavigation();

@@ -95,6 +95,11 @@ int run(QApplication &app, const Options &options)
             main.fileAreaClosedByUser();
     });
     main.setFileAreaWindow(&tools, [&tools](const QString &dir) { tools.pointAt(dir); }, [&main, &tools] {
+        if (!tools.isVisible() && main.restoreFileAreaPlace()) {
+            tools.show();
+            tools.raise();
+            return;
+        }
         const QWidget *top = main.findChild<QWidget *>(QStringLiteral("PnTop"));
         const int below = top ? top->mapToGlobal(QPoint(0, top->height())).y() - main.frameGeometry().y() : 0;
         tools.showBeside(main.frameGeometry(), below);
@@ -117,6 +122,7 @@ int run(QApplication &app, const Options &options)
     }
     main.refreshEnabling();
 
+    main.restoreWindowState();
     main.show();
     if (!main.firstShow()) {
         Database::close();

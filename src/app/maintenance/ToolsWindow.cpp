@@ -6,10 +6,13 @@
 
 #include "CommandRunner.h"
 #include "Prompter.h"
+#include "WindowPlacement.h"
 #include "maintenance/FileArea.h"
 #include "security/CurrentRights.h"
 #include "session/Session.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -100,8 +103,12 @@ QToolButton *TfrmTools::toolButton(const QString &caption) const
 
 QPoint TfrmTools::placeBeside(const QRect &mainFrame, int topPanelHeight) const
 {
-    const int width = frameGeometry().width();
-    return {mainFrame.x() + mainFrame.width() - width, mainFrame.y() + topPanelHeight};
+    QRect available = mainFrame;
+    if (QScreen *s = QGuiApplication::screenAt(mainFrame.center()))
+        available = s->availableGeometry();
+    else if (QScreen *s = QGuiApplication::primaryScreen())
+        available = s->availableGeometry();
+    return WindowPlacement::besideMain(mainFrame, frameGeometry().size(), available, topPanelHeight);
 }
 
 void TfrmTools::showBeside(const QRect &mainFrame, int topPanelHeight)

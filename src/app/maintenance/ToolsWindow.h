@@ -26,7 +26,8 @@ public:
 
     void setToolLaunchers(const ToolLaunchers &launchers) { m_launchers = launchers; }
 
-    // Places the window at the main window's right edge, just below its top panel, and shows it.
+    // Shows the window beside the main window, just below its top panel: right of it where the
+    // screen has room, else left of it, else over its right edge.
     void showBeside(const QRect &mainFrame, int topPanelHeight);
     QPoint placeBeside(const QRect &mainFrame, int topPanelHeight) const;
 

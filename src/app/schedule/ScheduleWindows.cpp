@@ -37,9 +37,7 @@ TfrmPlanNew *ScheduleWindows::editor() const { return m_editor; }
 void ScheduleWindows::openList()
 {
     PlanService::prepareList();
-    m_main.setFileAreaShown(true);
-    if (QAction *tick = m_main.action(QStringLiteral("Act_FileArea")))
-        tick->setChecked(true);
+    m_main.showFileAreaUnlessClosed();
     m_main.host(m_list, kPage);
     FileArea::instance().pointAtPlans();
 }
