@@ -28,12 +28,14 @@ QStringList rightsVersion(const SqlDialect &d)
                     QStringLiteral("INSERT INTO tblRightsVersion (Version) VALUES (1)")};
     const QString bump = QStringLiteral("UPDATE tblRightsVersion SET Version = Version + 1");
     if (d.isPostgres()) {
+        // Before the statement: every writer takes the counter's row lock ahead of any row of the
+        // rights tables, so two workstations saving rights wait for each other, never deadlock.
         out << QStringLiteral("CREATE OR REPLACE FUNCTION qxr_rights_changed() RETURNS trigger LANGUAGE plpgsql "
                               "AS $qxr$ BEGIN %1; RETURN NULL; END $qxr$")
                    .arg(bump)
-            << QStringLiteral("CREATE TRIGGER trRightsVersionRights AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE "
+            << QStringLiteral("CREATE TRIGGER trRightsVersionRights BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE "
                               "ON tblUserRight FOR EACH STATEMENT EXECUTE FUNCTION qxr_rights_changed()")
-            << QStringLiteral("CREATE TRIGGER trRightsVersionUser AFTER INSERT OR DELETE OR UPDATE OF UserID, Sys "
+            << QStringLiteral("CREATE TRIGGER trRightsVersionUser BEFORE INSERT OR DELETE OR UPDATE OF UserID, Sys "
                               "ON tblUser FOR EACH STATEMENT EXECUTE FUNCTION qxr_rights_changed()");
     } else {
         const QStringList events = {QStringLiteral("INSERT ON tblUserRight"), QStringLiteral("UPDATE ON tblUserRight"),
