@@ -4,6 +4,7 @@
 
 #include "db/DbError.h"
 #include "log/ActionLog.h"
+#include "security/CurrentRights.h"
 
 namespace CommandRunner {
 
@@ -29,6 +30,21 @@ bool run(QWidget *parent, const QString &logText, const std::function<void()> &b
         if (body)
             body();
     });
+}
+
+bool run(QWidget *parent, const QString &logText, const std::function<bool()> &allowed,
+         const std::function<void()> &body)
+{
+    bool refused = false;
+    const bool ok = run(parent, logText, [&] {
+        CurrentRights::instance().syncIfChanged();
+        refused = allowed && !allowed();
+        if (refused)
+            Prompter::warn(parent, CurrentRights::revokedMessage());
+        else if (body)
+            body();
+    });
+    return ok && !refused;
 }
 
 } // namespace CommandRunner

@@ -282,6 +282,8 @@ void TestContactWindows::ownerStampBySavePath()
     // The stored folder of the contact's customer is where the file area points.
     QCOMPARE(QDir(FileArea::instance().lastFolder()).dirName(), isNew ? QStringLiteral("C2") : QStringLiteral("C1"));
 
+    // The list follows the owner rule as soon as the row is stored, before any 刷新.
+    QCOMPARE(codes(rs).contains(code), user == QLatin1String("Admin") || listedForOwner);
     // Listed for u1 only when he owns it; always for an administrator.
     logIn(QStringLiteral("u1"));
     QVERIFY(list.commands()->run(QStringLiteral("刷新")));

@@ -231,6 +231,9 @@ void TestCustomerWindows::ownerStampedOnSaveOnly()
     QCOMPARE(fx.hosted.last(), fx.list());
     QVERIFY(scalar(QStringLiteral("SELECT SUser FROM tblCustomers WHERE CustId = 'NEW1'")).toString().isEmpty());
     QCOMPARE(logCount(QStringLiteral("客户业务管理-客户资料-保存")), 0);
+    // Gone as soon as it is stored, not only after 刷新.
+    QCOMPARE(fx.customers()->find(QStringLiteral("CustId"), QStringLiteral("NEW1")), -1);
+    QCOMPARE(fx.customers()->recordCount(), 0);
     fx.list()->commands()->run(QStringLiteral("刷新"));
     QCOMPARE(fx.customers()->find(QStringLiteral("CustId"), QStringLiteral("NEW1")), -1);
     QVERIFY(QDir(Session::filesDir() + QStringLiteral("NEW1")).exists());

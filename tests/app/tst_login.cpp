@@ -1,3 +1,4 @@
+// QXR_BOTH_ENGINES
 #include "TestEnv.h"
 #include "Prompter.h"
 #include "db/Sql.h"
@@ -20,6 +21,7 @@ namespace {
 const QString retry = QStringLiteral("口令输入错误，请重新输入！");
 const QString contactAdmin = QStringLiteral("对不起，请与系统管理员联系！");
 const QString chooseUser = QStringLiteral("请选择要登录的用户名称！");
+const QString disabled = QStringLiteral("该用户已停用，不能登录，请与系统管理员联系！");
 
 void addUser(const QString &id, const QString &state, const QString &password)
 {
@@ -84,6 +86,7 @@ class TestLogin : public QObject
     Q_OBJECT
 private slots:
     void offersEveryoneButExactNo();
+    void pickedAccountDisabledMeanwhile();
     void attempts_data();
     void attempts();
     void enterOrder();
@@ -110,6 +113,31 @@ void TestLogin::offersEveryoneButExactNo()
     QCOMPARE(child<QLineEdit>(&dlg, "edtPassword")->echoMode(), QLineEdit::Password);
 }
 
+// The list was filled before another workstation set the account to "No": picking it from the
+// list is refused like typing it.
+void TestLogin::pickedAccountDisabledMeanwhile()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    addAccounts();
+    ScriptedPrompter prompter;
+    TfrmLogin dlg;
+    dlg.show();
+    QComboBox *box = child<QComboBox>(&dlg, "cmbUser");
+    const int bob = box->findText(QStringLiteral("bob"));
+    QVERIFY(bob >= 0);
+    Sql::exec(QStringLiteral("UPDATE tblUser SET State = 'No' WHERE UserID = 'bob'"));
+    box->setCurrentIndex(bob);
+    QTest::keyClicks(child<QLineEdit>(&dlg, "edtPassword"), QStringLiteral("bob-pw"));
+    QTest::mouseClick(child<QPushButton>(&dlg, "btnOk"), Qt::LeftButton);
+    QCOMPARE(prompter.texts(), QStringList{disabled});
+    QCOMPARE(prompter.messages().first().icon, QMessageBox::Warning);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.loggedInUser(), QString());
+    QCOMPARE(Session::currentUserId(), QString());
+    QCOMPARE(dlg.failures(), 0);
+}
+
 void TestLogin::attempts_data()
 {
     QTest::addColumn<QStringList>("tries");       // "user/password" per click on 确定
@@ -127,7 +155,12 @@ void TestLogin::attempts_data()
     QTest::newRow("unknown id counts like a wrong password")
         << QStringList{"nobody/x", "nobody/x", "nobody/x", "nobody/x"} << QStringList{retry, retry, retry, contactAdmin}
         << "" << false;
-    QTest::newRow("hidden State No still logs in") << QStringList{"hidden/h-pw"} << QStringList{} << "hidden" << false;
+    QTest::newRow("typed State No refused") << QStringList{"hidden/h-pw"} << QStringList{disabled} << "" << true;
+    QTest::newRow("State No counts no attempt")
+        << QStringList{"hidden/h-pw", "hidden/h-pw", "hidden/h-pw", "hidden/h-pw", "bob/bob-pw"}
+        << QStringList{disabled, disabled, disabled, disabled} << "bob" << false;
+    QTest::newRow("State No with a wrong password is just wrong")
+        << QStringList{"hidden/x"} << QStringList{retry} << "" << true;
     QTest::newRow("lower-case no logs in") << QStringList{"lower/l-pw"} << QStringList{} << "lower" << false;
     QTest::newRow("id must match exactly") << QStringList{"Bob/bob-pw", "bob /bob-pw"} << QStringList{retry, retry}
                                            << "" << true;

@@ -187,6 +187,7 @@ class TestMailWindows : public QObject
 private slots:
     void openShowsAllContactsAndCloseReturns();
     void listButtons();
+    void exportNeedsPrintOfTheMailRight();
     void commandsLogAndOpenFreshDialogs_data();
     void commandsLogAndOpenFreshDialogs();
     void sendRunListsFailures();
@@ -232,6 +233,42 @@ void TestMailWindows::openShowsAllContactsAndCloseReturns()
     QVERIFY(main.isNavigationShown());
     QCOMPARE(main.navigationPage(), QStringLiteral("业务管理"));
     QVERIFY(prompter.messages().isEmpty());
+}
+
+// The list holds every user's contacts: exporting it needs the Print flag of the mail right.
+void TestMailWindows::exportNeedsPrintOfTheMailRight()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    ScriptedPrompter prompter;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    openMail(main);
+    QAction *exportAction = mailWindow(main)->grid()->exportAction();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("mail.csv"));
+    DataGrid::setExportFileChooser([&](QWidget *, const QString &) { return file; });
+
+    QVERIFY(exportAction->isVisible());
+    QVERIFY(exportAction->isEnabled()); // the administrator holds every flag
+    exec(QStringLiteral("DELETE FROM tblLog"));
+    exportAction->trigger();
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(logLines(), QStringList{QStringLiteral("工具-邮件群发-导出")});
+
+    QVERIFY(QFile::remove(file));
+    exec(QStringLiteral("DELETE FROM tblLog"));
+    exec(QStringLiteral("INSERT INTO tblUser (UserID, UserName, Sys) VALUES ('op', 'op', :s)"), {{QStringLiteral("s"), false}});
+    exec(QStringLiteral("INSERT INTO tblUserRight (UserID, RightID) VALUES ('op', '502')"));
+    Session::setCurrentUserId(QStringLiteral("op"));
+    CurrentRights::instance().refresh();
+    QVERIFY(exportAction->isVisible());
+    QVERIFY(!exportAction->isEnabled());
+    exportAction->trigger();
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(logLines(), QStringList());
+    DataGrid::setExportFileChooser({});
 }
 
 void TestMailWindows::listButtons()

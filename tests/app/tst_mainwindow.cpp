@@ -1,4 +1,5 @@
 // QXR_BOTH_ENGINES
+#include "OtherConnection.h"
 #include "TestEnv.h"
 
 #include "Prompter.h"
@@ -182,6 +183,8 @@ private slots:
     void enabling_data();
     void enabling();
     void withoutPlanRightEverySurfaceIsGreyed();
+    void rightsChangedElsewhere_data();
+    void rightsChangedElsewhere();
     void tableAgreesWithRightCatalogue();
     void everyCommandDoesSomething();
     void adminOnlyCommands_data();
@@ -294,6 +297,70 @@ void TestMainWindow::withoutPlanRightEverySurfaceIsGreyed()
     QTest::keyClick(&w, Qt::Key_F6);
     QTest::mouseClick(nav, Qt::LeftButton);
     QCOMPARE(logLines(), (QStringList{"客户业务管理-日程安排", "客户业务管理-日程安排"}));
+}
+
+void TestMainWindow::rightsChangedElsewhere_data()
+{
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("revoke");  // run by another workstation; %no/%yes are the engine's booleans
+    QTest::addColumn<QString>("restore");
+    QTest::addColumn<QString>("logText");
+    QTest::newRow("right revoked") << QStringList{"305"} << false << "Act_Plan"
+                                   << "DELETE FROM tblUserRight WHERE UserID = 'op' AND RightID = '305'"
+                                   << "INSERT INTO tblUserRight (UserID, RightID) VALUES ('op', '305')"
+                                   << "客户业务管理-日程安排";
+    QTest::newRow("administrator flag taken") << QStringList() << true << "Act_Assign"
+                                              << "UPDATE tblUser SET Sys = %no WHERE UserID = 'op'"
+                                              << "UPDATE tblUser SET Sys = %yes WHERE UserID = 'op'"
+                                              << "客户业务管理-客户业务工作分配";
+}
+
+// Another workstation changes the logged-in user's rights: a command clicked before the idle
+// check noticed is refused (and logged like any refusal); idle, the commands follow within
+// seconds both ways, without anything run.
+void TestMainWindow::rightsChangedElsewhere()
+{
+    QXR_REQUIRE_ENV(*m_env);
+    QFETCH(QStringList, codes);
+    QFETCH(bool, admin);
+    QFETCH(QString, command);
+    QFETCH(QString, revoke);
+    QFETCH(QString, restore);
+    QFETCH(QString, logText);
+    const SqlDialect &d = Database::dialect();
+    const auto engine = [&](QString sql) {
+        return sql.replace("%no", d.boolLiteral(false)).replace("%yes", d.boolLiteral(true));
+    };
+
+    ScriptedPrompter prompter;
+    ModalCatcher modal;
+    becomeUser(codes, admin);
+    TfrmMain w;
+    w.refreshEnabling();
+    clearLog();
+    OtherConnection other(m_env->location());
+    QVERIFY2(other.isOpen(), qPrintable(other.error()));
+    QAction *a = w.action(command);
+    QVERIFY(a->isEnabled());
+
+    QVERIFY2(other.exec(engine(revoke)), qPrintable(other.error()));
+    QVERIFY(a->isEnabled()); // nothing has looked yet
+    QVERIFY(w.runCommand(command));
+    QCOMPARE(logLines(), QStringList{logText});
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("对不起，您没有使用该功能的权限！")});
+    QCOMPARE(prompter.messages().first().icon, QMessageBox::Warning);
+    QVERIFY(!a->isEnabled());
+    QVERIFY(w.hostedWindows().isEmpty());
+    QCOMPARE(modal.seen, QStringList());
+
+    QVERIFY2(other.exec(engine(restore)), qPrintable(other.error()));
+    QTRY_VERIFY_WITH_TIMEOUT(a->isEnabled(), 5000);
+    QVERIFY2(other.exec(engine(revoke)), qPrintable(other.error()));
+    QTRY_VERIFY_WITH_TIMEOUT(!a->isEnabled(), 5000);
+    QCOMPARE(logLines(), QStringList{logText});
+    QCOMPARE(prompter.messages().size(), 1);
 }
 
 void TestMainWindow::tableAgreesWithRightCatalogue()

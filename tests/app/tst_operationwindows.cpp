@@ -364,6 +364,18 @@ void TestOperationWindows::closeQuestion()
     QCOMPARE(back.count(), 2);
     QVERIFY(scalar(QStringLiteral("SELECT SUser FROM tblOperates WHERE OperateID = 'N1'")).isNull());
     QVERIFY(lastLog() != QStringLiteral("客户业务管理-业务资料-保存"));
+
+    // An ordinary user's new operation stored this way has no owner: his list drops it at once.
+    logIn(QStringLiteral("u1"));
+    OperationRules::prepareList();
+    QCOMPARE(codes(list.operations()), QStringList{QStringLiteral("O1")});
+    QVERIFY(list.commands()->run(QStringLiteral("新增")));
+    fill(editor.inputs(), QStringLiteral("OperateID"));
+    enter(editor.inputs(), QStringLiteral("OperateID"), QStringLiteral("N2"));
+    prompter.answer(QMessageBox::Yes);
+    QVERIFY(editor.closeEditor());
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tblOperates WHERE OperateID = 'N2'")).toInt(), 1);
+    QCOMPARE(codes(list.operations()), QStringList{QStringLiteral("O1")});
 }
 
 void TestOperationWindows::deleteAndEmptyList()

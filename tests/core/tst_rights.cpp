@@ -1,7 +1,9 @@
 // QXR_BOTH_ENGINES
+#include "OtherConnection.h"
 #include "TestEnv.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/Migrations.h"
 #include "db/Sql.h"
 #include "security/CurrentRights.h"
 #include "security/RightCatalogue.h"
@@ -88,6 +90,10 @@ private slots:
     void ownRightsApplyAtOnce();
     void catalogueLinks_data();
     void catalogueLinks();
+    void markerMovesWithRightsOnly_data();
+    void markerMovesWithRightsOnly();
+    void changesElsewhereReachTheCache();
+    void olderDatabaseGetsTheMarker();
 };
 
 void TestRights::storedFlagsFollowCatalogue_data()
@@ -222,6 +228,123 @@ void TestRights::catalogueLinks()
     QCOMPARE(RightCatalogue::codeForCommand(command), code);
     QVERIFY(RightCatalogue::find(QStringLiteral("412"))->enablesCommand.isEmpty());
     QCOMPARE(RightCatalogue::find(QStringLiteral("405"))->label, QStringLiteral("客户来源分析"));
+}
+
+// "%print" and "%yes" stand for the engine's spelling of the Print column and of true.
+QString engineSql(QString sql)
+{
+    const SqlDialect &d = Database::dialect();
+    return sql.replace(QLatin1String("%print"), d.ident(QStringLiteral("Print")))
+        .replace(QLatin1String("%yes"), d.boolLiteral(true));
+}
+
+void TestRights::markerMovesWithRightsOnly_data()
+{
+    QTest::addColumn<QString>("elsewhere"); // run by another workstation's connection
+    QTest::addColumn<bool>("reread");
+    QTest::newRow("right granted") << "INSERT INTO tblUserRight (UserID, RightID) VALUES ('bob', '305')" << true;
+    QTest::newRow("flag changed") << "UPDATE tblUserRight SET %print = %yes WHERE UserID = 'bob'" << true;
+    QTest::newRow("right revoked") << "DELETE FROM tblUserRight WHERE UserID = 'bob' AND RightID = '101'" << true;
+    QTest::newRow("another user's right") << "INSERT INTO tblUserRight (UserID, RightID) VALUES ('zed', '101')" << true;
+    QTest::newRow("administrator flag") << "UPDATE tblUser SET Sys = %yes WHERE UserID = 'bob'" << true;
+    QTest::newRow("account added") << "INSERT INTO tblUser (UserID) VALUES ('carl')" << true;
+    QTest::newRow("account deleted") << "DELETE FROM tblUser WHERE UserID = 'bob'" << true;
+    QTest::newRow("account renamed") << "UPDATE tblUser SET UserID = 'bobby' WHERE UserID = 'bob'" << true;
+    QTest::newRow("name changed") << "UPDATE tblUser SET UserName = 'Robert' WHERE UserID = 'bob'" << false;
+    QTest::newRow("password changed") << "UPDATE tblUser SET Password = 'x' WHERE UserID = 'bob'" << false;
+    QTest::newRow("other table") << "INSERT INTO tblCustLevel (LevelID, LevelName) VALUES ('K', 'x')" << false;
+}
+
+// The idle check reads the rights again exactly when a change of rights was committed anywhere,
+// and only once for it.
+void TestRights::markerMovesWithRightsOnly()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, reread);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    addUser(QStringLiteral("bob"));
+    QVERIFY(RightsService::save(QStringLiteral("bob"), {{QStringLiteral("101"), 0}}));
+    Session::setCurrentUserId(QStringLiteral("bob"));
+    CurrentRights &rights = CurrentRights::instance();
+    rights.refresh();
+    QSignalSpy spy(RightsNotifier::instance(), &RightsNotifier::changed);
+    QVERIFY(!rights.syncIfChanged());
+
+    OtherConnection other(env.location());
+    QVERIFY2(other.isOpen(), qPrintable(other.error()));
+    QVERIFY2(other.exec(engineSql(elsewhere)), qPrintable(other.error()));
+    QCOMPARE(rights.syncIfChanged(), reread);
+    QCOMPARE(spy.count(), reread ? 1 : 0);
+    QVERIFY(!rights.syncIfChanged());
+    QCOMPARE(spy.count(), reread ? 1 : 0);
+}
+
+void TestRights::changesElsewhereReachTheCache()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    addUser(QStringLiteral("bob"));
+    QVERIFY(RightsService::save(QStringLiteral("bob"), {{QStringLiteral("301"), RightFlag::All}, {QStringLiteral("305"), 0}}));
+    Session::setCurrentUserId(QStringLiteral("bob"));
+    CurrentRights &rights = CurrentRights::instance();
+    rights.refresh();
+    QVERIFY(rights.hasFlag(QStringLiteral("301"), RightFlag::Print));
+
+    OtherConnection other(env.location());
+    QVERIFY2(other.isOpen(), qPrintable(other.error()));
+    const SqlDialect &d = Database::dialect();
+    QVERIFY(other.exec(QStringLiteral("UPDATE tblUserRight SET %1 = %2 WHERE UserID = 'bob' AND RightID = '301'")
+                           .arg(d.ident(QStringLiteral("Print")), d.boolLiteral(false))));
+    QVERIFY(other.exec(QStringLiteral("DELETE FROM tblUserRight WHERE UserID = 'bob' AND RightID = '305'")));
+    QVERIFY(other.exec(QStringLiteral("UPDATE tblUser SET Sys = %1 WHERE UserID = 'bob'").arg(d.boolLiteral(true))));
+    // Nothing is read until the check: enabling never queries by itself.
+    QVERIFY(rights.holds(QStringLiteral("305")));
+    QVERIFY(!rights.isAdmin());
+    QVERIFY(rights.syncIfChanged());
+    QVERIFY(!rights.hasFlag(QStringLiteral("301"), RightFlag::Print));
+    QVERIFY(rights.hasFlag(QStringLiteral("301"), RightFlag::Insert));
+    QVERIFY(!rights.holds(QStringLiteral("305")));
+    QVERIFY(rights.isAdmin());
+
+    // Without a logged-in user nothing is read at all.
+    Session::setCurrentUserId(QString());
+    QVERIFY(other.exec(QStringLiteral("DELETE FROM tblUserRight WHERE UserID = 'bob'")));
+    QVERIFY(!rights.syncIfChanged());
+}
+
+// A database made before the marker existed gets it when opened, and it works from then on.
+void TestRights::olderDatabaseGetsTheMarker()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    addUser(QStringLiteral("bob"));
+    QVERIFY(RightsService::save(QStringLiteral("bob"), {{QStringLiteral("101"), 0}}));
+    Database::close();
+    {
+        OtherConnection old(env.location(), QStringLiteral("older_build"));
+        QVERIFY2(old.isOpen(), qPrintable(old.error()));
+        if (env.isPostgres()) {
+            QVERIFY2(old.exec(QStringLiteral("DROP FUNCTION qxr_rights_changed() CASCADE")), qPrintable(old.error()));
+        } else {
+            for (int i = 0; i < 6; ++i)
+                QVERIFY2(old.exec(QStringLiteral("DROP TRIGGER trRightsVersion%1").arg(i)), qPrintable(old.error()));
+        }
+        QVERIFY2(old.exec(QStringLiteral("DROP TABLE tblRightsVersion")), qPrintable(old.error()));
+        QVERIFY(old.exec(QStringLiteral("UPDATE qxr_schema SET version = 1")));
+    }
+    QString error;
+    QVERIFY2(Database::open(env.location(), &error), qPrintable(error));
+    QCOMPARE(Migrations::currentVersion(Database::connection()), Migrations::latestVersion());
+    QCOMPARE(RightsService::load(QStringLiteral("bob")).keys(), QStringList{QStringLiteral("101")});
+
+    Session::setCurrentUserId(QStringLiteral("bob"));
+    CurrentRights &rights = CurrentRights::instance();
+    rights.refresh();
+    OtherConnection other(env.location());
+    QVERIFY(other.exec(QStringLiteral("DELETE FROM tblUserRight WHERE UserID = 'bob'")));
+    QVERIFY(rights.syncIfChanged());
+    QVERIFY(!rights.holds(QStringLiteral("101")));
 }
 
 QTEST_GUILESS_MAIN(TestRights)

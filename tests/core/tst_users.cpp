@@ -87,7 +87,11 @@ void TestUsers::loginCheck_data()
     QTest::newRow("id with trailing blank") << "hash:pw1" << "Yes" << "bob " << "pw1" << R::Refused;
     QTest::newRow("id prefix only") << "hash:pw1" << "Yes" << "bo" << "pw1" << R::Refused;
     QTest::newRow("unknown id") << "hash:pw1" << "Yes" << "zed" << "pw1" << R::Refused;
-    QTest::newRow("state No still logs in") << "hash:pw1" << "No" << "bob" << "pw1" << R::Ok;
+    QTest::newRow("state No refused") << "hash:pw1" << "No" << "bob" << "pw1" << R::Disabled;
+    QTest::newRow("state No, wrong password") << "hash:pw1" << "No" << "bob" << "pw2" << R::Refused;
+    QTest::newRow("state No, unset password") << "" << "No" << "bob" << "" << R::Disabled;
+    QTest::newRow("state no in lower case") << "hash:pw1" << "no" << "bob" << "pw1" << R::Ok;
+    QTest::newRow("state empty") << "hash:pw1" << "" << "bob" << "pw1" << R::Ok;
     QTest::newRow("unset, empty typed") << "" << "Yes" << "bob" << "" << R::NeedsPassword;
     QTest::newRow("unset, something typed") << "" << "Yes" << "bob" << "x" << R::Refused;
     QTest::newRow("clear text never compared") << "pw1" << "Yes" << "bob" << "pw1" << R::Refused;

@@ -6,6 +6,7 @@
 #include "db/SqlDialect.h"
 #include "grid/DataGrid.h"
 #include "grid/GridExport.h"
+#include "security/CurrentRights.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -222,6 +223,8 @@ void TestGridExport::exportCommandAsksForTheFile()
         suggested = name;
         return dir.filePath(QStringLiteral("chosen")); // no suffix: a workbook
     });
+    CurrentRights::instance().refresh(); // the administrator holds every flag
+    g.grid.setExportRight(QStringLiteral("304"), QStringLiteral("客户业务管理-业务资料-导出"));
     QCOMPARE(g.grid.exportAction()->text(), QStringLiteral("导出..."));
     QVERIFY(g.grid.view()->actions().contains(g.grid.exportAction()));
     g.grid.exportAction()->trigger();

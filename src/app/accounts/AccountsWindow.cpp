@@ -55,6 +55,7 @@ TfrmAccounts::TfrmAccounts(Direction direction, QWidget *parent) : HostedWindow(
     layout->addWidget(m_bar);
 
     m_grid = new DataGrid(contentPanel());
+    m_grid->setExportRight(code, log + QStringLiteral("-导出"));
     m_grid->setRecordSet(m_rows, {{QStringLiteral("OperateID"), QStringLiteral("业务编码"), 100},
                                   {QStringLiteral("OperateTitle"), QStringLiteral("业务标题"), 150},
                                   {QStringLiteral("CustID"), QStringLiteral("客户代码"), 90},

@@ -38,6 +38,7 @@ TfrmBoard::TfrmBoard(QWidget *parent)
     heading->setFont(headingFont);
 
     m_grid = new DataGrid(this);
+    m_grid->setExportRight(QStringLiteral("501"), QStringLiteral("工具-公告板-导出"));
     m_grid->setGroupingEnabled(false);
     m_grid->setRecordSet(m_records, {{kTitle, QStringLiteral("主题"), 160},
                                      {QStringLiteral("BDate"), QStringLiteral("公告日期"), 90},

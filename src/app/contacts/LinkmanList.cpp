@@ -104,6 +104,7 @@ TfrmLinkman::TfrmLinkman(QWidget *parent) : HostedWindow(parent)
     layout->addWidget(m_bar);
 
     m_grid = new DataGrid(contentPanel());
+    m_grid->setExportRight(kCode, kLog + QStringLiteral("-导出"));
     m_grid->setRecordSet(m_contacts, {{QStringLiteral("LinkmanID"), QStringLiteral("联系人代码"), 110},
                                       {QStringLiteral("Name"), QStringLiteral("姓名"), 100},
                                       {QStringLiteral("NickName"), QStringLiteral("称呼"), 80},

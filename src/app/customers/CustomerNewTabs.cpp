@@ -26,6 +26,7 @@ using F = RightFlag::Flag;
 RecordSet *dataset(const char *name) { return DataModule::instance().set(QString::fromLatin1(name)); }
 
 QString printLog(const QString &tab) { return QStringLiteral("客户业务管理-客户资料-%1-打印").arg(tab); }
+QString exportLog(const QString &tab) { return QStringLiteral("客户业务管理-客户资料-%1-导出").arg(tab); }
 
 bool hasRow(RecordSet *rs) { return rs && !rs->isEmpty() && rs->currentRow() >= 0; }
 
@@ -61,6 +62,7 @@ QWidget *TfrmCustomerNew::buildContactTab()
     RecordSet *rs = dataset("tblLinkmans");
     auto *bar = new CommandBar(this);
     auto *grid = new DataGrid(this);
+    grid->setExportRight(kRight, exportLog(QStringLiteral("联系人")));
     // The contact window ("联系人") edits the row appended or put into editing here.
     auto open = [this, rs](bool isNew) {
         if ((!isNew && !hasRow(rs)) || m_records->currentRow() < 0)
@@ -102,6 +104,7 @@ QWidget *TfrmCustomerNew::buildOperationTab()
     RecordSet *rs = dataset("tblOperates");
     auto *bar = new CommandBar(this);
     auto *grid = new DataGrid(this);
+    grid->setExportRight(kRight, exportLog(QStringLiteral("业务资料")));
     // The customer-scoped operation editor belongs to the operations subsystem.
     auto open = [this, rs](bool isNew) {
         const auto window = CustomerActions::operationWindow();
@@ -153,6 +156,7 @@ QWidget *TfrmCustomerNew::buildStateTab()
     RecordSet *rs = dataset("tblCustomerState");
     auto *bar = new CommandBar(this);
     auto *grid = new DataGrid(this);
+    grid->setExportRight(kRight, exportLog(QStringLiteral("客户接触")));
     auto open = [this, rs](bool isNew) {
         if ((!isNew && !hasRow(rs)) || m_records->currentRow() < 0)
             return;

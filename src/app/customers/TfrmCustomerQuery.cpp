@@ -47,6 +47,7 @@ TfrmCustomerQuery::TfrmCustomerQuery(CustomerPick::Picker picker, QWidget *paren
     m_bar->add({QStringLiteral("详细资料"), QKeySequence(), right, F::Modify, QString(), {}, [this] { showDetails(); }});
 
     m_grid->setGroupingEnabled(false);
+    m_grid->setExportRight(right, QStringLiteral("客户业务管理-客户资料-导出"));
     m_grid->setRecordSet(m_records, {{QStringLiteral("CustId"), QStringLiteral("客户代码"), 100},
                                      {QStringLiteral("CustName"), QStringLiteral("客户名称"), 240}});
     connect(m_grid, &DataGrid::activated, this, &TfrmCustomerQuery::choose);

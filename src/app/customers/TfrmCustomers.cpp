@@ -65,6 +65,7 @@ TfrmCustomers::TfrmCustomers(QWidget *parent)
     m_bar->addStretch();
 
     // The store's order: the grid applies no sort of its own.
+    m_grid->setExportRight(kRight, logText(QStringLiteral("导出")));
     m_grid->setRecordSet(m_records, {{QStringLiteral("CustId"), QStringLiteral("客户代码"), 90},
                                      {QStringLiteral("CustName"), QStringLiteral("客户名称"), 200},
                                      {QStringLiteral("MainLinkman"), QStringLiteral("主要联系人"), 80},

@@ -75,6 +75,7 @@ TfrmEnvelop::TfrmEnvelop(QWidget *parent) : QDialog(parent)
     layout->addWidget(bar);
     layout->addWidget(new QLabel(QStringLiteral("  联系人列表："), this));
     m_grid = new DataGrid(this);
+    m_grid->setExportRight(QStringLiteral("503"), kLog + QStringLiteral("-导出"));
     m_grid->setRecordSet(m_contacts, {{QStringLiteral("CustID"), QStringLiteral("公司代码"), 90},
                                       {QStringLiteral("CustName"), QStringLiteral("公司名称"), 180},
                                       {QStringLiteral("Name"), QStringLiteral("联系人"), 90},

@@ -106,6 +106,7 @@ TfrmMail::TfrmMail(QWidget *parent) : HostedWindow(parent)
     auto *left = new QVBoxLayout;
     auto *contactsLabel = new QLabel(QStringLiteral("联系人列表"), contentPanel());
     m_grid = new DataGrid(contentPanel());
+    m_grid->setExportRight(QStringLiteral("502"), kLog + QStringLiteral("-导出"));
     m_grid->setRecordSet(m_contacts, {{QStringLiteral("CustID"), QStringLiteral("公司代码"), 90},
                                       {QStringLiteral("CustName"), QStringLiteral("公司名称"), 180},
                                       {QStringLiteral("Name"), QStringLiteral("联系人"), 90},

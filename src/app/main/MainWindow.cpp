@@ -19,6 +19,7 @@
 #include "WindowPlacement.h"
 #include "log/ActionLog.h"
 #include "security/CurrentRights.h"
+#include "security/RightsNotifier.h"
 #include "session/AppPaths.h"
 #include "session/Session.h"
 #include "session/WorkProgress.h"
@@ -74,6 +75,7 @@ void bindButton(QToolButton *button, QAction *action)
 }
 
 const int kStatusPanels = 5;
+const int kRightsCheckMs = 2000;
 
 } // namespace
 
@@ -131,6 +133,13 @@ TfrmMain::TfrmMain(QWidget *parent)
     connect(m_enabling, &QTimer::timeout, this, &TfrmMain::refreshEnabling);
     m_enabling->start();
     refreshEnabling();
+    connect(RightsNotifier::instance(), &RightsNotifier::changed, this, &TfrmMain::refreshEnabling);
+    // Rights changed on another workstation: one tiny read of the change marker now and then;
+    // the rights themselves are read only when it moved.
+    m_rightsCheck = new QTimer(this);
+    m_rightsCheck->setInterval(kRightsCheckMs);
+    connect(m_rightsCheck, &QTimer::timeout, this, [] { CurrentRights::instance().syncQuietly(); });
+    m_rightsCheck->start();
 }
 
 TfrmMain::~TfrmMain()
@@ -339,13 +348,10 @@ void TfrmMain::execute(const Command &c)
         const QSignalBlocker block(a);
         a->setChecked(!a->isChecked());
     }
-    // Rights may have changed since the last tick: a shortcut must not outrun the check.
-    if (!MainCommands::isEnabled(c, CurrentRights::instance())) {
-        if (a)
-            a->setEnabled(false);
-        return;
-    }
-    CommandRunner::run(this, c.logText, [&] {
+    // Rights may have changed elsewhere since the last check: the runner reads them again
+    // first, and a command they no longer allow is refused (and greyed by the reload).
+    const auto allowed = [&c] { return MainCommands::isEnabled(c, CurrentRights::instance()); };
+    CommandRunner::run(this, c.logText, allowed, [&] {
         if (c.adminCheck && !CurrentRights::instance().isAdmin()) {
             Prompter::warn(this, adminOnlyMessage());
             return;

@@ -28,7 +28,8 @@ public:
 
     // --- commands
     QAction *action(const QString &name) const;
-    // Runs a command as the user would; false when it is disabled (nothing is logged then).
+    // Runs a command as the user would; false when it is disabled (nothing is logged then). An
+    // enabled command whose right was meanwhile taken away elsewhere is logged and refused.
     bool runCommand(const QString &name);
     // Re-evaluates every command's enabled state from the cached rights (also done by a timer).
     void refreshEnabling();
@@ -124,5 +125,6 @@ private:
     QLabel *m_panels[5] = {};
     QTimer *m_clock = nullptr;
     QTimer *m_enabling = nullptr;
+    QTimer *m_rightsCheck = nullptr;
     NumLockWatcher *m_numLock = nullptr;
 };

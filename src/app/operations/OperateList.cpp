@@ -52,6 +52,7 @@ TfrmOperates::TfrmOperates(QWidget *parent) : HostedWindow(parent)
     layout->addWidget(m_bar);
 
     m_grid = new DataGrid(contentPanel());
+    m_grid->setExportRight(kCode, kLog + QStringLiteral("-导出"));
     m_grid->setRecordSet(m_ops, {{QStringLiteral("OperateID"), QStringLiteral("业务代码"), 100},
                                  {QStringLiteral("OperateTitle"), QStringLiteral("业务标题"), 150},
                                  {QStringLiteral("CustName"), QStringLiteral("客户名称"), 180},

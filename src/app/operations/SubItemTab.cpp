@@ -46,6 +46,7 @@ SubItemTab::SubItemTab(RecordSet *subItems, QWidget *parent)
                                       {QStringLiteral("CurrID"), QStringLiteral("币别"), 60},
                                       {QStringLiteral("RMB"), QStringLiteral("折人民币"), 90}});
     m_grid->sortBy(QStringLiteral("DetailNo"), Qt::AscendingOrder);
+    m_grid->setExportRight(QStringLiteral("304"), QStringLiteral("客户业务管理-业务资料-业务子项-导出"));
     m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(m_grid, &DataGrid::activated, this, [this] { m_bar->run(QStringLiteral("修改")); });
 

@@ -61,6 +61,7 @@ TfrmReferenceList::TfrmReferenceList(const List &list, QWidget *parent) : QDialo
     auto *layout = new QVBoxLayout(this);
     auto *gridLabel = new QLabel(list.gridLabel, this);
     m_grid = new DataGrid(this);
+    m_grid->setExportRight(list.rightCode, list.logText(QStringLiteral("导出")));
     m_grid->setGroupingEnabled(false);
     QList<GridColumn> columns;
     for (const Field &f : list.fields)

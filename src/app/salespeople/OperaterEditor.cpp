@@ -133,6 +133,7 @@ TfrmOperaterNew::TfrmOperaterNew(QWidget *parent) : HostedWindow(parent)
     m_operationBar->addStretch();
     opLayout->addWidget(m_operationBar);
     auto *opGrid = new DataGrid(opPage);
+    opGrid->setExportRight(kCode, kLog + QStringLiteral("-业务资料-导出"));
     opGrid->setRecordSet(m_operations, {{QStringLiteral("OperateID"), QStringLiteral("业务编码"), 100},
                                         {QStringLiteral("OperateTitle"), QStringLiteral("业务标题"), 150},
                                         {QStringLiteral("CustName"), QStringLiteral("相关客户"), 150},

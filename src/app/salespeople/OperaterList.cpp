@@ -78,6 +78,7 @@ TfrmOperaters::TfrmOperaters(QWidget *parent) : HostedWindow(parent)
     layout->addWidget(m_bar);
 
     m_grid = new DataGrid(contentPanel());
+    m_grid->setExportRight(kCode, kLog + QStringLiteral("-导出"));
     m_grid->setRecordSet(m_salespeople, {{kOperaterId, QStringLiteral("业务员代码"), 110},
                                          {QStringLiteral("Name"), QStringLiteral("姓名"), 100},
                                          {QStringLiteral("NickName"), QStringLiteral("昵称"), 90},

@@ -165,6 +165,7 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
     m_operationBar->addStretch();
     opLayout->addWidget(m_operationBar);
     auto *opGrid = new DataGrid(opPage);
+    opGrid->setExportRight(kCode, kLog + QStringLiteral("-业务资料-导出"));
     opGrid->setRecordSet(m_operations, {{QStringLiteral("OperateID"), QStringLiteral("业务编码"), 100},
                                         {QStringLiteral("OperateTitle"), QStringLiteral("业务标题"), 150},
                                         {QStringLiteral("CustName"), QStringLiteral("相关客户"), 150},
@@ -189,6 +190,7 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
     m_recordBar->addStretch();
     recLayout->addWidget(m_recordBar);
     auto *recGrid = new DataGrid(recPage);
+    recGrid->setExportRight(kCode, kLog + QStringLiteral("-客户接触-导出"));
     recGrid->setRecordSet(m_contactRecords, {{QStringLiteral("LinkDate"), QStringLiteral("联系日期"), 90},
                                              {QStringLiteral("LinkTime"), QStringLiteral("联系时间"), 70},
                                              {QStringLiteral("Linkman"), QStringLiteral("联系人"), 80},

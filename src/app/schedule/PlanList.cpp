@@ -66,6 +66,7 @@ TfrmPlan::TfrmPlan(QWidget *parent) : HostedWindow(parent)
     layout->addWidget(m_bar);
 
     m_grid = new DataGrid(contentPanel());
+    m_grid->setExportRight(kCode, kLog + QStringLiteral("-导出"));
     showPlans(m_grid, m_plans, QStringLiteral("业务项"));
     m_grid->view()->setAccessibleName(QStringLiteral("日程安排列表"));
     layout->addWidget(m_grid, 1);

@@ -51,6 +51,7 @@ PlanStartView::PlanStartView(TfrmMain &main, QWidget *parent) : QWidget(parent)
     layout->addWidget(m_bar);
 
     m_grid = new DataGrid(this);
+    m_grid->setExportRight(kCode, kLog + QStringLiteral("-导出"));
     m_grid->view()->setAccessibleName(QStringLiteral("日程安排"));
     layout->addWidget(m_grid, 1);
 

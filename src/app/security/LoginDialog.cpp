@@ -107,6 +107,12 @@ void TfrmLogin::checkLogin()
         refuse();
         return;
     }
+    if (result == UserService::LoginResult::Disabled) {
+        // Not a wrong password: nothing to retry, so it counts no attempt.
+        Prompter::warn(this, UserService::disabledMessage());
+        m_userBox->setFocus();
+        return;
+    }
     if (result == UserService::LoginResult::NeedsPassword) {
         TfrmChoosePassword choose(id, this);
         if (choose.exec() != QDialog::Accepted) {

@@ -6,6 +6,7 @@
 #include "db/Sql.h"
 #include "db/SqlDialect.h"
 #include "maintenance/FileArea.h"
+#include "security/OwnerFilter.h"
 #include "security/UserService.h"
 #include "session/Session.h"
 
@@ -134,6 +135,7 @@ RecordSet *prepareContactList()
         customers->refresh();
     RecordSet *contacts = dm.set(QStringLiteral("qryLinkmans1"));
     applyStatement(contacts, listStatementForCurrentUser());
+    followOwnerRule(contacts);
     return contacts;
 }
 

@@ -53,6 +53,7 @@ RecordSet *prepareCustomerList()
     RecordSet *customers = dm().set(QStringLiteral("tblCustomers"));
     customers->cancel();
     applyOwnerFilter(customers, false, !wasOpen);
+    followOwnerRule(customers);
     dm().set(QStringLiteral("tblOperates"))->clearFilter();
     dm().set(QStringLiteral("tblOperaters"))->clearFilter();
     for (const char *name : kLookups)
@@ -73,6 +74,7 @@ RecordSet *preparePicker()
     RecordSet *customers = dm().set(QStringLiteral("tblCustomers2"));
     customers->cancel();
     applyOwnerFilter(customers, true);
+    followOwnerRule(customers);
     return customers;
 }
 

@@ -13,13 +13,54 @@ const QString VersionTable = QStringLiteral("qxr_schema");
 struct Step {
     int version;
     std::function<QStringList(const SqlDialect &)> statements;
+    // The step makes objects no TableDef describes (the program's own tables): a new database,
+    // made from the descriptors, gets them from the step too.
+    bool ownObjects = false;
 };
+
+// The rights change marker: one counter that every change to tblUserRight, and to the account
+// columns rights depend on (UserID, Sys), moves inside the changing transaction. Triggers move
+// it, so writers that know nothing of it (an older program, a hand-made statement) move it too;
+// a workstation then rereads its rights only when the counter differs from the one it saw.
+QStringList rightsVersion(const SqlDialect &d)
+{
+    QStringList out{QStringLiteral("CREATE TABLE tblRightsVersion (Version BIGINT NOT NULL)"),
+                    QStringLiteral("INSERT INTO tblRightsVersion (Version) VALUES (1)")};
+    const QString bump = QStringLiteral("UPDATE tblRightsVersion SET Version = Version + 1");
+    if (d.isPostgres()) {
+        // Before the statement: every writer takes the counter's row lock ahead of any row of the
+        // rights tables, so two workstations saving rights wait for each other, never deadlock.
+        out << QStringLiteral("CREATE OR REPLACE FUNCTION qxr_rights_changed() RETURNS trigger LANGUAGE plpgsql "
+                              "AS $qxr$ BEGIN %1; RETURN NULL; END $qxr$")
+                   .arg(bump)
+            << QStringLiteral("CREATE TRIGGER trRightsVersionRights BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE "
+                              "ON tblUserRight FOR EACH STATEMENT EXECUTE FUNCTION qxr_rights_changed()")
+            << QStringLiteral("CREATE TRIGGER trRightsVersionUser BEFORE INSERT OR DELETE OR UPDATE OF UserID, Sys "
+                              "ON tblUser FOR EACH STATEMENT EXECUTE FUNCTION qxr_rights_changed()");
+    } else {
+        const QStringList events = {QStringLiteral("INSERT ON tblUserRight"), QStringLiteral("UPDATE ON tblUserRight"),
+                                    QStringLiteral("DELETE ON tblUserRight"), QStringLiteral("INSERT ON tblUser"),
+                                    QStringLiteral("DELETE ON tblUser"), QStringLiteral("UPDATE OF UserID, Sys ON tblUser")};
+        for (int i = 0; i < events.size(); ++i)
+            out << QStringLiteral("CREATE TRIGGER trRightsVersion%1 AFTER %2 BEGIN %3; END").arg(i).arg(events.at(i), bump);
+    }
+    return out;
+}
 
 // Steps after the first schema; append only, never edit a step that has shipped.
 const QList<Step> &steps()
 {
-    static const QList<Step> all = {};
+    static const QList<Step> all = {
+        {2, rightsVersion, true},
+    };
     return all;
+}
+
+// Tables of the program's own that no TableDef describes (dropped with the schema).
+const QStringList &ownTables()
+{
+    static const QStringList names = {QStringLiteral("tblRightsVersion")};
+    return names;
 }
 
 bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
@@ -116,6 +157,9 @@ bool bringUpToDate(QSqlDatabase db, QString *error)
     QStringList statements;
     if (fresh) {
         statements = createStatements(db);
+        for (const Step &s : steps())
+            if (s.ownObjects)
+                statements << s.statements(d);
         statements << QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL)").arg(VersionTable);
         statements << QStringLiteral("INSERT INTO %1 (version) VALUES (%2)").arg(VersionTable).arg(latestVersion());
     } else {
@@ -142,6 +186,11 @@ bool dropAll(QSqlDatabase db, QString *error)
     for (const TableDef &t : Schema::tables())
         if (tableExists(db, t.name))
             statements << QStringLiteral("DROP TABLE %1").arg(t.name);
+    for (const QString &t : ownTables())
+        if (tableExists(db, t))
+            statements << QStringLiteral("DROP TABLE %1").arg(t);
+    if (SqlDialect::of(db).isPostgres())
+        statements << QStringLiteral("DROP FUNCTION IF EXISTS qxr_rights_changed()");
     if (tableExists(db, VersionTable))
         statements << QStringLiteral("DROP TABLE %1").arg(VersionTable);
     return execAll(db, statements, error);

@@ -43,6 +43,7 @@ RecordSet *prepareList()
         operations->open();
     else
         operations->setFilter(f.where, f.params);
+    followOwnerRule(operations);
     return operations;
 }
 

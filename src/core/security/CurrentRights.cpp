@@ -2,6 +2,7 @@
 #include "RightsNotifier.h"
 
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/SqlDialect.h"
 #include "db/Sql.h"
 #include "session/Session.h"
@@ -12,16 +13,53 @@ CurrentRights &CurrentRights::instance()
     return rights;
 }
 
+namespace {
+
+// Opening a database adds the marker to an older one. A null value (its row gone) counts as
+// moved every time, so rights are never trusted longer than they should be.
+QVariant readMarker()
+{
+    return Sql::scalar(QStringLiteral("SELECT Version FROM tblRightsVersion"));
+}
+
+} // namespace
+
 void CurrentRights::clear()
 {
     m_flags.clear();
     m_admin = false;
+    m_marker = QVariant();
     ++m_generation;
 }
+
+bool CurrentRights::syncIfChanged()
+{
+    if (Session::currentUserId().isEmpty() || !Database::isOpen())
+        return false;
+    const QVariant marker = readMarker();
+    if (!m_marker.isNull() && !marker.isNull() && marker.toLongLong() == m_marker.toLongLong())
+        return false;
+    refresh();
+    return true;
+}
+
+bool CurrentRights::syncQuietly()
+{
+    try {
+        return syncIfChanged();
+    } catch (const DbError &e) {
+        qDebug("rights check: %s", qUtf8Printable(e.message()));
+        return false;
+    }
+}
+
+QString CurrentRights::revokedMessage() { return QStringLiteral("对不起，您没有使用该功能的权限！"); }
 
 void CurrentRights::refresh()
 {
     clear();
+    // Read before the rights: a change landing in between moves it again and is caught next time.
+    const QVariant marker = readMarker();
     const SqlDialect &d = Database::dialect();
     const QVariantMap user{{QStringLiteral("u"), Session::currentUserId()}};
     QSqlQuery q = Sql::exec(QStringLiteral("SELECT RightID, %1, %2, %3, %4, %5 FROM tblUserRight WHERE UserID = :u")
@@ -43,6 +81,7 @@ void CurrentRights::refresh()
     }
     m_admin = SqlDialect::fromDb(Sql::scalar(QStringLiteral("SELECT Sys FROM tblUser WHERE UserID = :u"), user),
                                  ColType::Bool).toBool();
+    m_marker = marker;
     emit RightsNotifier::instance()->changed();
 }
 

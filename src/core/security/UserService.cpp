@@ -54,7 +54,7 @@ QString defaultAdminId() { return QStringLiteral("Admin"); }
 QStringList loginUserIds()
 {
     QSqlQuery q = Sql::exec(QStringLiteral("SELECT UserID FROM tblUser WHERE State IS NULL OR State <> :no ORDER BY UserID"),
-                            param(QStringLiteral("no"), QStringLiteral("No")));
+                            param(QStringLiteral("no"), disabledState()));
     QStringList ids;
     while (q.next())
         ids << q.value(0).toString();
@@ -63,16 +63,24 @@ QStringList loginUserIds()
 
 LoginResult checkLogin(const QString &userId, const QString &password)
 {
-    QSqlQuery q = Sql::exec(QStringLiteral("SELECT Password FROM tblUser WHERE UserID = :u"),
+    QSqlQuery q = Sql::exec(QStringLiteral("SELECT Password, State FROM tblUser WHERE UserID = :u"),
                             param(QStringLiteral("u"), userId));
     if (!q.next())
         return LoginResult::Refused;
     const QString stored = q.value(0).toString();
+    const bool disabled = q.value(1).toString() == disabledState();
+    LoginResult result;
     if (stored.isEmpty())
-        return password.isEmpty() ? LoginResult::NeedsPassword : LoginResult::Refused;
-    // A stored value that is not a hash (an old clear-text password) is never compared.
-    return PasswordHash::verify(password, stored) ? LoginResult::Ok : LoginResult::Refused;
+        result = password.isEmpty() ? LoginResult::NeedsPassword : LoginResult::Refused;
+    else // a stored value that is not a hash (an old clear-text password) is never compared
+        result = PasswordHash::verify(password, stored) ? LoginResult::Ok : LoginResult::Refused;
+    // Told only to whoever knows the password, so that the answer gives nothing away.
+    return disabled && result != LoginResult::Refused ? LoginResult::Disabled : result;
 }
+
+QString disabledState() { return QStringLiteral("No"); }
+
+QString disabledMessage() { return QStringLiteral("该用户已停用，不能登录，请与系统管理员联系！"); }
 
 bool verifyPassword(const QString &userId, const QString &password)
 {

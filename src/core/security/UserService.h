@@ -30,9 +30,13 @@ enum class LoginResult {
     Ok,             // the password verifies against the stored hash
     NeedsPassword,  // the account exists but its password was never set, and none was typed
     Refused,        // unknown ID, wrong password, or a stored value that is not a hash
+    Disabled,       // the account's State is exactly "No" (and the password was right or unset)
 };
-// userId must match the stored UserID exactly (no case folding, no trimming).
+// userId must match the stored UserID exactly (no case folding, no trimming). An account hidden
+// from the login list cannot log in by its typed ID either.
 LoginResult checkLogin(const QString &userId, const QString &password);
+QString disabledState();   // "No"
+QString disabledMessage(); // the login window's refusal of a disabled account
 
 // True when the account exists and the password verifies (the password window's old password).
 bool verifyPassword(const QString &userId, const QString &password);

@@ -125,7 +125,10 @@ void CommandBar::execute(int index)
         return;
     const Command command = m_entries.at(index).command; // the handler may rebuild the bar's owner
     QPointer<CommandBar> self(this);
-    if (command.logText.isEmpty())
+    if (!command.rightCode.isEmpty())
+        CommandRunner::run(window(), command.logText, [this, index] { return allowed(m_entries.at(index)); },
+                           command.handler);
+    else if (command.logText.isEmpty())
         CommandRunner::guarded(window(), command.handler ? command.handler : [] {});
     else
         CommandRunner::run(window(), command.logText, command.handler ? command.handler : [] {});

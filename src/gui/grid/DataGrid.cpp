@@ -5,8 +5,11 @@
 #include "GroupPanel.h"
 #include "Prompter.h"
 
+#include "CommandRunner.h"
 #include "db/DbError.h"
 #include "db/RecordSet.h"
+#include "security/CurrentRights.h"
+#include "security/RightsNotifier.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,7 +115,23 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     auto *separator = new QAction(this);
     separator->setSeparator(true);
     m_view->addActions({m_expandAction, m_collapseAction, m_ungroupAction, separator, m_exportAction});
+    connect(RightsNotifier::instance(), &RightsNotifier::changed, this, &DataGrid::updateExportAction);
+    updateExportAction();
     updatePanel();
+}
+
+void DataGrid::setExportRight(const QString &rightCode, const QString &logText)
+{
+    m_exportRight = rightCode;
+    m_exportLog = logText;
+    updateExportAction();
+}
+
+void DataGrid::updateExportAction()
+{
+    m_exportAction->setVisible(!m_exportRight.isEmpty());
+    m_exportAction->setEnabled(!m_exportRight.isEmpty()
+                               && CurrentRights::instance().hasFlag(m_exportRight, RightFlag::Print));
 }
 
 DataGrid::~DataGrid() = default;
@@ -393,6 +412,15 @@ void DataGrid::setExportFileChooser(FileChooser chooser)
 }
 
 void DataGrid::runExport()
+{
+    const QString code = m_exportRight;
+    if (code.isEmpty())
+        return;
+    CommandRunner::run(this, m_exportLog, [code] { return CurrentRights::instance().hasFlag(code, RightFlag::Print); },
+                       [this] { exportToChosenFile(); });
+}
+
+void DataGrid::exportToChosenFile()
 {
     const QString suggested = tr("列表.xlsx");
     QString path = fileChooser() ? fileChooser()(this, suggested) : askExportFile(this, suggested);

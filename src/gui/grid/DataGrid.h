@@ -41,6 +41,12 @@ public:
     void expandAll();
     void collapseAll();
 
+    // Export is a command of the grid's window: it needs the Print flag of the window's right
+    // code and writes logText (like the window's 打印, e.g. "客户业务管理-客户资料-导出") first.
+    // A grid that is never told offers no export.
+    void setExportRight(const QString &rightCode, const QString &logText);
+    QString exportRightCode() const { return m_exportRight; }
+
     // Writes the rows as shown (order, filter, grouping flattened, captions as headers) to a
     // .csv or .xlsx file. False when it failed (error set) or was cancelled (error empty).
     bool exportTo(const QString &path, QString *error = nullptr);
@@ -64,6 +70,8 @@ private:
     void viewCurrentChanged(const QModelIndex &current);
     void startHeaderDrag(int section);
     void runExport();
+    void exportToChosenFile();
+    void updateExportAction();
 
     GridModel *m_model = nullptr;
     GridView *m_view = nullptr;
@@ -72,6 +80,8 @@ private:
     QAction *m_expandAction = nullptr;
     QAction *m_collapseAction = nullptr;
     QAction *m_ungroupAction = nullptr;
+    QString m_exportRight;
+    QString m_exportLog;
     bool m_groupingEnabled = true;
     bool m_syncing = false;
     bool m_restoring = false;
