@@ -7,6 +7,7 @@
 #include "soak/CommandSoak.h"
 
 #include "db/Database.h"
+#include "db/InitialData.h"
 #include "maintenance/DemoData.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!Bench::createDatabase("bench_soak", dir.path()))
         return 1;
+    InitialData::seed(QString()); // Admin with every right; the run logs in without a password
     const double genMs = Bench::timeMs([&] { DemoData::generate({options.customers, 1, {}}); });
     Database::close();
     std::printf("demo data, %d customers: %.0f ms\n", options.customers, genMs);
