@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "db/Sql.h"
 #include "db/SqlDialect.h"
+#include "session/Settings.h"
 
 #include <QtTest>
 
@@ -135,7 +136,8 @@ private slots:
     void rankingBars();
     void equalAmountsBothRanked();
     void emptyOrReversedPeriod();
-
+    void rankingBarsSetting_data();
+    void rankingBarsSetting();
 };
 
 void TestAnalysis::shareText_data()
@@ -477,6 +479,29 @@ void TestAnalysis::emptyOrReversedPeriod()
         QVERIFY(Distribution::customersPerCategory(Member::CustState, &p).isEmpty());
         QVERIFY(Distribution::amountsPerCategory(Member::OperateType, p).isEmpty());
     }
+}
+
+void TestAnalysis::rankingBarsSetting_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("bars");
+    QTest::newRow("unset") << QVariant() << 20;
+    QTest::newRow("set") << QVariant(5) << 5;
+    QTest::newRow("zero is one") << QVariant(0) << 1;
+    QTest::newRow("held to 200") << QVariant(5000) << 200;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("viele")) << 20;
+}
+
+// How many ranking rows get a bar: the program setting, default 20, held to what a chart draws.
+void TestAnalysis::rankingBarsSetting()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, bars);
+    TestEnv env(false);
+    QXR_REQUIRE_ENV(env);
+    if (stored.isValid())
+        Settings::setValue(QStringLiteral("Analysis/RankingBars"), stored);
+    QCOMPARE(Settings::rankingBars(), bars);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysis)
