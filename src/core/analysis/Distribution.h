@@ -50,6 +50,17 @@ QVariant customerCount(const Period *period = nullptr);
 QVariant operationCount(const Period *period = nullptr);
 QVariant amountTotal(Kind kind, const Period *period = nullptr);
 
+// The operation figures of the summaries, over the whole table or the operations created in the
+// period, read in one pass (a statement per figure reads the table once per figure). Arrays are
+// indexed by Kind; a null sum or maximum means no operation of that kind.
+struct OperationTotals {
+    QVariant count;         // operations of any kind
+    QVariant sum[2];        // sum of RMB
+    QVariant maxRmb[2];     // largest RMB
+    QVariant maxCompact[2]; // largest CompactAmount
+};
+OperationTotals operationTotals(const Period *period = nullptr);
+
 } // namespace Analysis
 
 namespace Distribution {
@@ -67,7 +78,8 @@ QList<Analysis::Row> customersPerCategory(Member member, const Analysis::Period 
 // Operations per entry of the operation's customer's list (CustLevel, CustOrigin); only entries
 // that have operations, joined through an existing customer.
 QList<Analysis::Row> operationsPerCustomerCategory(Member member);
-// Sum of RMB of one kind per entry of the operation's customer's list (CustLevel, CustOrigin).
+// Sum of RMB of one kind per entry of the operation's customer's list (CustLevel, CustOrigin);
+// only entries that have operations of that kind.
 QList<Analysis::Row> amountsPerCustomerCategory(Member member, Analysis::Kind kind);
 // Operations per entry of an operation list (OperateOrigin, OperateType), as customersPerCategory.
 QList<Analysis::Row> operationsPerCategory(Member member, const Analysis::Period *period = nullptr);

@@ -89,26 +89,25 @@ Result refresh(Member member, const Period &period, Kind kind)
     const QString units = QStringLiteral(" 个"), yuan = QStringLiteral(" 元");
     const QString maxHead = QStringLiteral("    最高合同金额：");
 
+    const Analysis::OperationTotals all = Analysis::operationTotals();
     if (member == Member::Operaters)
         add(QStringLiteral("业务人员数量总计： "), operaterCount(), QStringLiteral(" 人次"));
     if (member != Member::Operations)
         add(QStringLiteral("客户数量总计： "), Analysis::customerCount(), units);
-    add(QStringLiteral("业务数量总计： "), Analysis::operationCount(), units);
+    add(QStringLiteral("业务数量总计： "), all.count, units);
 
     // The operation ranking's all-time maximum is of the contract in its own currency.
-    const MaxOf allTimeMax = member == Member::Operations ? MaxOf::CompactAmount : MaxOf::RMB;
-    for (Kind k : {Kind::Income, Kind::Expense}) {
-        add(k == Kind::Income ? QStringLiteral("收入合同金额总计：") : QStringLiteral("支出合同金额总计："),
-            Analysis::amountTotal(k), yuan);
-        add(maxHead, maxAmount(allTimeMax, k), yuan);
+    for (int k : {0, 1}) {
+        add(k == 0 ? QStringLiteral("收入合同金额总计：") : QStringLiteral("支出合同金额总计："), all.sum[k], yuan);
+        add(maxHead, member == Member::Operations ? all.maxCompact[k] : all.maxRmb[k], yuan);
     }
 
     lines << QStringLiteral("其中：") << period.fromText + QStringLiteral(" 至") << period.toText + QStringLiteral(" 期间：");
-    add(QStringLiteral("业务数量总计："), Analysis::operationCount(&period), units);
-    for (Kind k : {Kind::Income, Kind::Expense}) {
-        add(k == Kind::Income ? QStringLiteral("收入合同金额总计：") : QStringLiteral("支出合同金额总计："),
-            Analysis::amountTotal(k, &period), yuan);
-        add(maxHead, maxAmount(MaxOf::RMB, k, &period), yuan);
+    const Analysis::OperationTotals inPeriod = Analysis::operationTotals(&period);
+    add(QStringLiteral("业务数量总计："), inPeriod.count, units);
+    for (int k : {0, 1}) {
+        add(k == 0 ? QStringLiteral("收入合同金额总计：") : QStringLiteral("支出合同金额总计："), inPeriod.sum[k], yuan);
+        add(maxHead, inPeriod.maxRmb[k], yuan);
     }
 
     const QString span = period.fromText + QStringLiteral("至") + period.toText;
