@@ -92,17 +92,19 @@ QString yuan(const QVariant &v) { return figureText(v) + QStringLiteral(" 元");
 // The pie: one slice per customer with operations of the kind under the condition. The kind is
 // tested inside the sums rather than in the condition, and the operations are summed per
 // customer before the join: otherwise the engine walks half the table through the kind's index.
+// The grouping key is an expression so that the engine reads the year's rows in table order and
+// sorts them, rather than visiting every operation through the customer index (three times slower).
 QList<Slice> slices(const Where &period, Kind kind)
 {
     QVariantMap params = period.params;
     params.insert(QStringLiteral("Kind0"), kindText(kind));
     params.insert(QStringLiteral("Kind1"), kindText(kind));
     QSqlQuery q = Sql::exec(
-        QStringLiteral("SELECT x.CustID, tblCustomers.CustName, x.sumIn FROM (SELECT tblOperates.CustID AS CustID, "
+        QStringLiteral("SELECT x.CustID, tblCustomers.CustName, x.sumIn FROM (SELECT tblOperates.CustID || '' AS CustID, "
                        "sum(CASE WHEN tblOperates.InOrOut = :Kind0 THEN tblOperates.RMB END) AS sumIn, "
                        "count(CASE WHEN tblOperates.InOrOut = :Kind1 THEN 1 END) AS n FROM tblOperates WHERE ") +
             period.text +
-            QStringLiteral(" GROUP BY tblOperates.CustID) x INNER JOIN tblCustomers ON x.CustID = tblCustomers.CustID "
+            QStringLiteral(" GROUP BY tblOperates.CustID || '') x INNER JOIN tblCustomers ON x.CustID = tblCustomers.CustID "
                            "WHERE x.n > 0 ORDER BY x.CustID"),
         params);
     QList<Slice> out;
