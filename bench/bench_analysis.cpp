@@ -3,9 +3,9 @@
 // statements alone are timed as well, so the drawing's share shows. Periods are the windows'
 // defaults (the last thirty days, this year, this quarter) plus two long ones that make the most
 // bars and points. Prints one row per analysis and the process's peak memory.
-//   bench_analysis [--customers N] [--repeat R] [--only TEXT] [--home DIR]
+//   bench_analysis [--customers N] [--repeat R] [--only TEXT] [--home DIR] [--snapshots DIR]
 // --home reuses a program folder already filled by "qxr-cli --home DIR demo --customers N"
-// instead of generating the demo data again.
+// instead of generating the demo data again; --snapshots saves a picture of each window.
 #include "BenchSupport.h"
 
 #include "analysis/AnalysisChart.h"
@@ -57,11 +57,19 @@ struct Analysed {
     std::function<int()> window;       // the window's refresh and one paint; returns the marks drawn
 };
 
-// Paints the chart once at a usual size, as the window shows it after the refresh.
-void paint(QWidget *chart)
+QString snapshotDir;
+QString currentCase;
+
+// Paints the chart once at a usual size, as the window shows it after the refresh; with
+// --snapshots also the whole window.
+void paint(QWidget *chart, QWidget *window = nullptr)
 {
     chart->resize(900, 600);
     Bench::sink = chart->grab().width();
+    if (!snapshotDir.isEmpty() && window) {
+        window->resize(1400, 900);
+        window->grab().save(QDir(snapshotDir).filePath(currentCase + QStringLiteral(".png")));
+    }
 }
 
 Analysis::Period lastThirtyDays()
@@ -122,6 +130,8 @@ int main(int argc, char *argv[])
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--home") == 0)
             home = QString::fromLocal8Bit(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--snapshots") == 0)
+            snapshotDir = QString::fromLocal8Bit(argv[i + 1]);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -180,7 +190,7 @@ int main(int argc, char *argv[])
                               if (w->fromInput())
                                   setPeriod(w, month);
                               w->refresh();
-                              paint(w->chart());
+                              paint(w->chart(), w->contentPanel());
                               return marks(w->chart());
                           }});
         };
@@ -209,7 +219,7 @@ int main(int argc, char *argv[])
                               if (w->kindInput())
                                   w->kindInput()->setCurrentIndex(kind == Kind::Income ? 0 : 1);
                               w->refresh();
-                              paint(w->chart());
+                              paint(w->chart(), w->contentPanel());
                               return marks(w->chart());
                           }});
         };
@@ -221,7 +231,7 @@ int main(int argc, char *argv[])
         rankingCase(QStringLiteral("业务员绩效排行榜"), Rankings::Member::Operaters, Kind::Income, month);
 
         const auto timeMarks = [&time] {
-            paint(time.pieChart());
+            paint(time.pieChart(), time.contentPanel());
             return marks(time.pieChart());
         };
         cases.append({QStringLiteral("按时间分析 年度"),
@@ -252,7 +262,7 @@ int main(int argc, char *argv[])
                               trend.fromInput()->setDate(p.from);
                               trend.toInput()->setDate(p.to);
                               trend.refresh();
-                              paint(trend.chartView());
+                              paint(trend.chartView(), trend.contentPanel());
                               return marks(trend.chart());
                           }});
         };
@@ -265,7 +275,7 @@ int main(int argc, char *argv[])
                           [&finance, mode] {
                               finance.modeInput()->setCurrentIndex(mode);
                               finance.refresh();
-                              paint(finance.chartView());
+                              paint(finance.chartView(), finance.contentPanel());
                               return finance.table()->shownCount();
                           }});
         }
@@ -275,6 +285,7 @@ int main(int argc, char *argv[])
         for (const Analysed &c : cases) {
             if (!c.name.contains(options.only))
                 continue;
+            currentCase = c.name;
             std::vector<double> statementTimes, windowTimes;
             qint64 rows = 0;
             int drawn = 0;
