@@ -23,6 +23,13 @@ namespace Analysis {
 
 QString kindText(Kind kind) { return kind == Kind::Income ? QStringLiteral("收款") : QStringLiteral("付款"); }
 
+QString periodColumn(const QString &column, const Period &period)
+{
+    const bool scan = !Database::dialect().isPostgres() && period.from.isValid() && period.to.isValid()
+        && period.from.daysTo(period.to) > 62;
+    return scan ? QLatin1Char('+') + column : column;
+}
+
 QString numberText(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
@@ -90,7 +97,8 @@ OperationTotals operationTotals(const Period *period)
                 << of(k, QStringLiteral("CompactAmount"), QStringLiteral("max"));
     QString sql = QStringLiteral("select ") + figures.join(QLatin1Char(',')) + QStringLiteral(" from tblOperates");
     if (period) {
-        sql += QStringLiteral(" where ") + kBetween;
+        sql += QStringLiteral(" where ") + periodColumn(QStringLiteral("CreateDate"), *period)
+            + QStringLiteral(" between :CreateDate1 and :CreateDate2");
         params.insert(periodParams(*period));
     }
     QSqlQuery q = Sql::exec(sql, params);
@@ -161,7 +169,8 @@ QList<Row> perEntry(Member member, const QString &measure, bool isCount, const P
     QString facts = QStringLiteral("select %1.%2 as code, %3 as m from %1").arg(f, L(d.factColumn), measure);
     QVariantMap params;
     if (period) {
-        facts += QStringLiteral(" where %1.CreateDate between :CreateDate1 and :CreateDate2").arg(f);
+        facts += QStringLiteral(" where %1 between :CreateDate1 and :CreateDate2")
+                     .arg(Analysis::periodColumn(f + QStringLiteral(".CreateDate"), *period));
         params = periodParams(*period);
     }
     facts += QStringLiteral(" group by %1.%2").arg(f, L(d.factColumn));

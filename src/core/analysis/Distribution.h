@@ -38,6 +38,13 @@ struct Result {
 
 QString kindText(Kind kind); // "收款" or "付款"
 
+// A date column as a period condition names it: SQLite cannot size a range whose bounds are
+// parameters and takes the column's index for any period, and over a long one it then visits
+// most of the table row by row through the index, several times slower than reading it in
+// order. Beyond two months the column is written "+column", SQLite's way of leaving an index
+// aside; the server engine sizes the range itself.
+QString periodColumn(const QString &column, const Period &period);
+
 // A figure as the summary shows it: nothing for null, else a plain decimal number with at most
 // 15 significant digits, no grouping.
 QString numberText(const QVariant &value);

@@ -33,8 +33,13 @@ QList<Row> rows(const QString &sql, const QVariantMap &values)
     return out;
 }
 
-const QString kPeriodKind = QStringLiteral(" where (tblOperates.CreateDate between :CreateDate1 and :CreateDate2)"
-                                           " and tblOperates.InorOut=:Kind");
+// The period and kind condition of the ranked rows (see Analysis::periodColumn).
+QString periodKind(const Period &p)
+{
+    return QStringLiteral(" where (%1 between :CreateDate1 and :CreateDate2) and %2=:Kind")
+        .arg(Analysis::periodColumn(QStringLiteral("tblOperates.CreateDate"), p),
+             Analysis::periodColumn(QStringLiteral("tblOperates.InorOut"), p));
+}
 
 } // namespace
 
@@ -56,7 +61,7 @@ QList<Row> operations(const Period &period, Kind kind)
 {
     return rows(QStringLiteral("select tblOperates.OperateID, tblOperates.OperateTitle, tblOperates.RMB"
                                " from tblOperates inner join tblCustomers on tblOperates.CustID=tblCustomers.CustID")
-                    + kPeriodKind + QStringLiteral(" order by tblOperates.RMB desc"),
+                    + periodKind(period) + QStringLiteral(" order by tblOperates.RMB desc"),
                 params(period, kind));
 }
 
@@ -64,7 +69,7 @@ QList<Row> customers(const Period &period, Kind kind)
 {
     return rows(QStringLiteral("select tblOperates.CustID, tblCustomers.CustName, sum(tblOperates.RMB) as sumIn"
                                " from tblOperates inner join tblCustomers on tblOperates.CustID=tblCustomers.CustID")
-                    + kPeriodKind
+                    + periodKind(period)
                     + QStringLiteral(" group by tblOperates.CustID, tblCustomers.CustName order by sum(tblOperates.RMB) desc"),
                 params(period, kind));
 }
@@ -73,7 +78,7 @@ QList<Row> operaters(const Period &period)
 {
     return rows(QStringLiteral("select tblOperates.OperaterID, tblOperaters.Name, sum(tblOperates.RMB) as sumIn"
                                " from tblOperates inner join tblOperaters on tblOperates.OperaterID=tblOperaters.OperaterID")
-                    + kPeriodKind
+                    + periodKind(period)
                     + QStringLiteral(" group by tblOperates.OperaterID, tblOperaters.Name order by sum(tblOperates.RMB) desc"),
                 params(period, Kind::Income));
 }
