@@ -6,6 +6,7 @@
 #include "analysis/AnalysisChart.h"
 #include "analysis/AnalysisWindows.h"
 #include "analysis/DistributionWindow.h"
+#include "analysis/RankingModel.h"
 #include "analysis/RankingWindow.h"
 #include "db/Database.h"
 #include "db/Sql.h"
@@ -16,8 +17,11 @@
 #include "schedule/ScheduleWindows.h"
 #include "security/CurrentRights.h"
 #include "session/Session.h"
+#include "session/Settings.h"
 
+#include <QAbstractItemModelTester>
 #include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,6 +32,7 @@
 #include <QPushButton>
 #include <QStackedBarSeries>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -127,6 +132,12 @@ private slots:
     void chartFormats_data();
     void chartFormats();
     void chartOfNothing();
+    void chartMarksBounded_data();
+    void chartMarksBounded();
+    void foldPieKeepsTheLargest_data();
+    void foldPieKeepsTheLargest();
+    void rankingTopAndRestInTable_data();
+    void rankingTopAndRestInTable();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -316,6 +327,9 @@ void TestAnalysisWindows::rankingBarsAndKindNeedsRefresh()
     w->kindInput()->setCurrentText(QStringLiteral("收入"));
     QVERIFY(w->commands()->run(QStringLiteral("刷新")));
     snapshot(w, QStringLiteral("bars.png"));
+    // Fewer rows than bars: the table lists them all, without a sum row.
+    QCOMPARE(w->table()->rowCount(), 2);
+    QCOMPARE(w->table()->restCount(), 0);
     QVERIFY(prompter.messages().isEmpty());
 }
 
@@ -359,6 +373,184 @@ void TestAnalysisWindows::chartOfNothing()
     QVERIFY(chart.chart()->series().isEmpty());
     QCOMPARE(chart.title(), QStringLiteral("无"));
     QVERIFY(!chart.grab().isNull());
+}
+
+void TestAnalysisWindows::chartMarksBounded_data()
+{
+    QTest::addColumn<bool>("pie");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("maxBars");
+    QTest::addColumn<int>("drawnCount");
+    QTest::newRow("pie of 5,000") << true << 5000 << 0 << AnalysisChart::kMaxSlices;
+    QTest::newRow("pie at the limit") << true << AnalysisChart::kMaxSlices << 0 << AnalysisChart::kMaxSlices;
+    QTest::newRow("pie one past the limit") << true << AnalysisChart::kMaxSlices + 1 << 0 << AnalysisChart::kMaxSlices;
+    QTest::newRow("bars of 5,000, top 20") << false << 5000 << 20 << 20;
+    QTest::newRow("bars asked for more than drawable") << false << 5000 << 100000 << AnalysisChart::kMaxBars;
+    QTest::newRow("bars fewer than the top") << false << 3 << 20 << 3;
+}
+
+// Whatever the number of categories, a chart draws a bounded number of marks and still holds
+// every item; a pie's "其他" is exactly the sum of what it folds, so the drawn total is the whole;
+// bars are the first items in order, and the bar sets hold no value per category and bar.
+void TestAnalysisWindows::chartMarksBounded()
+{
+    QFETCH(bool, pie);
+    QFETCH(int, count);
+    QFETCH(int, maxBars);
+    QFETCH(int, drawnCount);
+    QList<AnalysisChart::Item> items;
+    std::vector<double> values;
+    double total = 0;
+    for (int i = 0; i < count; ++i) {
+        const double v = (i * 7919) % 1000 + 0.25; // varied, with repeats
+        items.append({QStringLiteral("客户%1").arg(i), v, {}});
+        values.push_back(v);
+        total += v;
+    }
+    AnalysisChart chart;
+    chart.resize(900, 600);
+    if (pie)
+        chart.showPie(QStringLiteral("饼"), items);
+    else
+        chart.showBars(QStringLiteral("条"), items, maxBars);
+    QVERIFY(!chart.grab().isNull());
+    QCOMPARE(chart.items().size(), count);
+    QCOMPARE(chart.captions().size(), drawnCount);
+    QCOMPARE(chart.colors().size(), drawnCount);
+    const QList<AnalysisChart::Item> drawn = chart.drawn();
+    QCOMPARE(drawn.size(), drawnCount);
+    if (pie) {
+        auto *series = qobject_cast<QPieSeries *>(chart.chart()->series().value(0));
+        QVERIFY(series);
+        QCOMPARE(series->count(), drawnCount);
+        QVERIFY(qAbs(series->sum() - total) < 1e-6 * total);
+        const bool folds = count > AnalysisChart::kMaxSlices;
+        QCOMPARE(chart.foldedCount(), folds ? count - (drawnCount - 1) : 0);
+        QCOMPARE(drawn.last().label == AnalysisChart::otherLabel(), folds);
+        if (folds) {
+            std::sort(values.begin(), values.end(), std::greater<>());
+            double folded = 0;
+            for (size_t i = drawnCount - 1; i < values.size(); ++i)
+                folded += values[i];
+            QVERIFY(qAbs(drawn.last().value - folded) < 1e-9 * total);
+            QVERIFY(chart.captions().last().startsWith(QStringLiteral("其他 ")));
+            for (int i = 0; i < drawnCount - 1; ++i)
+                QVERIFY(drawn.at(i).value >= values[drawnCount - 2]);
+        }
+    } else {
+        QCOMPARE(chart.foldedCount(), count - drawnCount);
+        for (int i = 0; i < drawnCount; ++i)
+            QCOMPARE(drawn.at(i).label, items.at(i).label);
+        auto *series = qobject_cast<QStackedBarSeries *>(chart.chart()->series().value(0));
+        QVERIFY(series);
+        qsizetype stored = 0;
+        for (QBarSet *set : series->barSets())
+            stored += set->count();
+        QVERIFY(stored <= qsizetype(12) * drawnCount); // one set per palette colour at most
+        for (int i = 0; i < drawnCount; ++i) {
+            double atCategory = 0;
+            for (QBarSet *set : series->barSets())
+                atCategory += set->at(i);
+            QCOMPARE(atCategory, items.at(i).value);
+        }
+        QCOMPARE(qobject_cast<QBarCategoryAxis *>(chart.chart()->axes(Qt::Horizontal).value(0))->count(), drawnCount);
+    }
+}
+
+void TestAnalysisWindows::foldPieKeepsTheLargest_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<int>("maxSlices");
+    QTest::addColumn<QStringList>("drawn");
+    QTest::newRow("equal values: the earlier stays") << QList<double>{1, 5, 3, 5, 2} << 3
+                                                     << QStringList{"b=5", "d=5", "其他=6"};
+    QTest::newRow("kept slices in item order") << QList<double>{1, 9, 3, 4} << 3 << QStringList{"b=9", "d=4", "其他=4"};
+    QTest::newRow("a negative value folds") << QList<double>{4, -1, 3, 2} << 3 << QStringList{"a=4", "c=3", "其他=1"};
+    QTest::newRow("at the limit nothing folds") << QList<double>{1, 2, 3} << 3 << QStringList{"a=1", "b=2", "c=3"};
+}
+
+void TestAnalysisWindows::foldPieKeepsTheLargest()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(int, maxSlices);
+    QFETCH(QStringList, drawn);
+    QList<AnalysisChart::Item> items;
+    for (int i = 0; i < values.size(); ++i)
+        items.append({QString(QLatin1Char(char('a' + i))), values.at(i), {}});
+    QStringList got;
+    for (const AnalysisChart::Item &item : AnalysisChart::foldPie(items, maxSlices))
+        got << item.label + QLatin1Char('=') + AnalysisChart::valueText(item.value);
+    QCOMPARE(got, drawn);
+}
+
+void TestAnalysisWindows::rankingTopAndRestInTable_data()
+{
+    QTest::addColumn<QVariant>("setting");
+    QTest::addColumn<int>("bars");
+    QTest::newRow("default") << QVariant() << 20;
+    QTest::newRow("three") << QVariant(3) << 3;
+    QTest::newRow("more than there are rows") << QVariant(50) << 27;
+}
+
+// The operation ranking draws its first Settings::rankingBars() rows as bars; the table under the
+// chart lists them one by one with their rank and sums all later rows in "其余 N 项", which opens
+// onto those rows in rank order; the summary is not cut.
+void TestAnalysisWindows::rankingTopAndRestInTable()
+{
+    QFETCH(QVariant, setting);
+    QFETCH(int, bars);
+    seed();
+    QList<double> amounts{1234.5, 300}; // P1 and P2 of the seed
+    const QDate today = QDate::currentDate();
+    for (int i = 1; i <= 25; ++i) {
+        const QString id = QStringLiteral("Q%1").arg(i, 2, 10, QLatin1Char('0'));
+        exec(QStringLiteral("INSERT INTO tblOperates (OperateID, OperateTitle, CustID, InOrOut, RMB, CreateDate) "
+                            "VALUES (:id, :t, 'C1', '收款', :r, :d)"),
+             {{QStringLiteral("id"), id}, {QStringLiteral("t"), QStringLiteral("合同") + id},
+              {QStringLiteral("r"), 10000.0 + 10 * i}, {QStringLiteral("d"), day(today)}});
+        amounts << 10000.0 + 10 * i;
+    }
+    std::sort(amounts.begin(), amounts.end(), std::greater<>());
+    if (setting.isValid())
+        Settings::setValue(QStringLiteral("Analysis/RankingBars"), setting);
+    ScriptedPrompter prompter;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    AnalysisWindows::of(main).openOperateSortAnalyse();
+    RankingWindow *w = AnalysisWindows::of(main).ranking(Rankings::Member::Operations);
+    QVERIFY(w->commands()->run(QStringLiteral("刷新")));
+
+    AnalysisChart *chart = w->chart();
+    QCOMPARE(chart->items().size(), 27);
+    QCOMPARE(chart->captions().size(), bars);
+    QCOMPARE(chart->captions().first(), QStringLiteral("合同Q25\n10,250"));
+    QVERIFY(w->summaryLines().contains(QStringLiteral("业务数量总计： 28 个")));
+
+    RankingModel *table = w->table();
+    QAbstractItemModelTester tester(table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const int rest = 27 - bars;
+    QCOMPARE(table->rowCount(), bars + (rest > 0 ? 1 : 0));
+    QCOMPARE(table->headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    for (int r = 0; r < bars; ++r) {
+        QCOMPARE(table->index(r, 0).data().toInt(), r + 1);
+        QCOMPARE(table->index(r, 2).data().toString(), AnalysisChart::valueText(amounts.at(r)));
+    }
+    QCOMPARE(table->restCount(), rest);
+    if (rest == 0)
+        return;
+    double restSum = 0;
+    for (int i = bars; i < amounts.size(); ++i)
+        restSum += amounts.at(i);
+    const QModelIndex sumRow = table->index(bars, 0);
+    QCOMPARE(table->index(bars, 1).data().toString(), QStringLiteral("其余 %1 项").arg(rest));
+    QCOMPARE(table->index(bars, 2).data().toString(), AnalysisChart::valueText(restSum));
+    QCOMPARE(table->rowCount(sumRow), rest);
+    QCOMPARE(table->index(0, 0, sumRow).data().toInt(), bars + 1);
+    QCOMPARE(table->index(0, 2, sumRow).data().toString(), AnalysisChart::valueText(amounts.at(bars)));
+    QCOMPARE(table->index(rest - 1, 0, sumRow).data().toInt(), 27);
+    QCOMPARE(table->index(rest - 1, 1, sumRow).data().toString(), QStringLiteral("合同P2"));
+    QCOMPARE(table->parent(table->index(0, 1, sumRow)), sumRow);
+    QVERIFY(prompter.messages().isEmpty());
 }
 
 QTEST_MAIN(TestAnalysisWindows)

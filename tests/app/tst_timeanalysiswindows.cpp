@@ -4,6 +4,8 @@
 #include "TestEnv.h"
 
 #include "Prompter.h"
+#include "analysis/AnalysisChart.h"
+#include "analysis/RankingModel.h"
 #include "db/Database.h"
 #include "db/Sql.h"
 #include "form/CommandBar.h"
@@ -12,6 +14,7 @@
 #include "schedule/ScheduleWindows.h"
 #include "security/CurrentRights.h"
 #include "session/Session.h"
+#include "session/Settings.h"
 #include "timeanalysis/MoneyAnalysisWindow.h"
 #include "timeanalysis/TimeAnalysisWindow.h"
 
@@ -19,6 +22,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -29,6 +33,7 @@
 #include <QPieSlice>
 #include <QPushButton>
 #include <QTimer>
+#include <QAbstractItemModelTester>
 #include <QtTest>
 #include <functional>
 
@@ -133,6 +138,9 @@ private slots:
     void rangeDialog();
     void trendWindow();
     void fundWindow();
+    void yearPieFoldsManyCustomers();
+    void trendOfManyDaysCaptionsSome();
+    void fundDrawsTopAndSumsTheRest();
 };
 
 // Each command hosts its window on "图表分析"; "打印" is there but hidden and inactive; "关闭"
@@ -406,6 +414,105 @@ void TestTimeAnalysisWindows::fundWindow()
             painted = image.pixelColor(x, y) == barColour;
     saveGrab(window.chartView(), QStringLiteral("fund"));
     QVERIFY(painted);
+    QCOMPARE(prompter.texts(), QStringList());
+}
+
+// A year with more customers than a pie can draw: the pie keeps the largest customers and folds
+// the others into "其他" holding their sum; the window keeps one row per customer.
+void TestTimeAnalysisWindows::yearPieFoldsManyCustomers()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    const int customers = 40;
+    for (int i = 0; i < customers; ++i) {
+        const QString id = QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0'));
+        Sql::exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, CreateDate) VALUES (:c, :n, :d)"),
+                  {{QStringLiteral("c"), id}, {QStringLiteral("n"), QStringLiteral("客户") + id},
+                   {QStringLiteral("d"), day(QDate(2005, 6, 1))}});
+        addOperation(QStringLiteral("Y") + id, id, QDate(2005, 6, 1), kIn, 10.0 * (i + 1));
+    }
+    ScriptedPrompter prompter;
+    TfrmTimeAnalyse window;
+    QVERIFY(window.runYear(QStringLiteral("2005")));
+    QCOMPARE(window.summaryLines().value(0), QStringLiteral("2005年度新增客户数量： 40 个"));
+    QCOMPARE(window.slices().size(), customers);
+    QPieSeries *pie = pieOf(window);
+    QVERIFY(pie);
+    QCOMPARE(pie->count(), AnalysisChart::kMaxSlices);
+    const int folded = customers - (AnalysisChart::kMaxSlices - 1); // the 11 smallest: 10 .. 110
+    QCOMPARE(window.pieChart()->foldedCount(), folded);
+    QPieSlice *other = pie->slices().last();
+    QVERIFY(other->label().startsWith(QStringLiteral("其他 ")));
+    QCOMPARE(other->value(), 10.0 * folded * (folded + 1) / 2);
+    QCOMPARE(pie->sum(), 10.0 * customers * (customers + 1) / 2);
+    QVERIFY(pie->slices().first()->label().startsWith(QStringLiteral("客户K11 ")));
+    // The folded 660 outweighs the largest customer (400), so "其他" is the slice pulled out.
+    QVERIFY(sliceLabels(pie).last().endsWith(QStringLiteral(" (out)")));
+    QCOMPARE(prompter.texts(), QStringList());
+}
+
+// A range of a hundred days with operations: every day keeps its point, but only some days are
+// captioned and the points carry no captions.
+void TestTimeAnalysisWindows::trendOfManyDaysCaptionsSome()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    const QDate first(2004, 1, 1);
+    for (int i = 0; i < 100; ++i)
+        addOperation(QStringLiteral("D%1").arg(i), QStringLiteral("A"), first.addDays(i), kIn, i + 1);
+    ScriptedPrompter prompter;
+    TfrmInOutAnalyse window;
+    window.fromInput()->setDate(first);
+    window.toInput()->setDate(QDate(2004, 12, 31));
+    window.refresh();
+    auto *line = qobject_cast<QLineSeries *>(window.chart()->series().value(0));
+    QVERIFY(line);
+    QCOMPARE(line->count(), 100);
+    QCOMPARE(line->at(99), QPointF(99, 100));
+    QVERIFY(!line->pointLabelsVisible());
+    auto *axis = qobject_cast<QCategoryAxis *>(window.chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QVERIFY(axis->count() >= 2);
+    QVERIFY(axis->count() <= TfrmInOutAnalyse::kLabelledPoints);
+    QCOMPARE(axis->categoriesLabels().first(), QStringLiteral("2004-01-01"));
+    QCOMPARE(axis->endValue(axis->categoriesLabels().at(1)), 2.0); // every second day
+    QVERIFY(!window.chartView()->grab().isNull());
+    QCOMPARE(prompter.texts(), QStringList());
+}
+
+// More open receivables than bars: the first ones are drawn, the table sums the others.
+void TestTimeAnalysisWindows::fundDrawsTopAndSumsTheRest()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed(); // receivables O2 (200) and O1 (-50)
+    const int extra = 25;
+    for (int i = 1; i <= extra; ++i) {
+        const QString id = QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0'));
+        addOperation(id, QStringLiteral("A"), QDate(2005, 1, 1), kIn, 1000 + i);
+        addSubItem(id, 500); // open: 500 + i
+    }
+    ScriptedPrompter prompter;
+    TfrmFinanceAnalyse window;
+    QVERIFY(window.commands()->run(QStringLiteral("刷新")));
+    auto *bars = qobject_cast<QBarSeries *>(window.chart()->series().value(0));
+    QVERIFY(bars);
+    const int shown = Settings::rankingBars();
+    QCOMPARE(shown, 20);
+    QCOMPARE(bars->barSets().first()->count(), shown);
+    QCOMPARE(bars->barSets().first()->at(0), 525.0);
+    QCOMPARE(categories(window.chart()).size(), shown);
+    RankingModel *table = window.table();
+    QAbstractItemModelTester tester(table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(table->shownCount(), shown);
+    QCOMPARE(table->restCount(), extra + 2 - shown);
+    // Left out: R05 .. R01 (505 .. 501), O2 (200) and O1 (-50).
+    QCOMPARE(table->restSum(), 505.0 + 504 + 503 + 502 + 501 + 200 - 50);
+    const QModelIndex sumRow = table->index(shown, 0);
+    QCOMPARE(table->index(shown, 1).data().toString(), RankingModel::restLabel(extra + 2 - shown));
+    QCOMPARE(table->index(table->rowCount(sumRow) - 1, 1, sumRow).data().toString(), QStringLiteral("O1号合同"));
+    QCOMPARE(table->index(table->rowCount(sumRow) - 1, 2, sumRow).data().toString(), QStringLiteral("-50"));
     QCOMPARE(prompter.texts(), QStringList());
 }
 

@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "db/Sql.h"
 #include "db/SqlDialect.h"
+#include "session/Settings.h"
 
 #include <QtTest>
 
@@ -135,7 +136,8 @@ private slots:
     void rankingBars();
     void equalAmountsBothRanked();
     void emptyOrReversedPeriod();
-
+    void rankingBarsSetting_data();
+    void rankingBarsSetting();
 };
 
 void TestAnalysis::shareText_data()
@@ -406,17 +408,31 @@ void TestAnalysis::rankingBars_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("bars");
     QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<bool>("longPeriod"); // over two years: read without the date index
     // P4 (customer gone) and P1, P7 (outside the period) get no bar; the bars run highest first.
     QTest::newRow("operations income") << int(Rankings::Member::Operations) << int(Kind::Income)
                                        << QStringList{"P3=250", "P2=100"}
-                                       << QStringList{QStringLiteral("业务P3"), QStringLiteral("业务P2")};
+                                       << QStringList{QStringLiteral("业务P3"), QStringLiteral("业务P2")} << false;
     QTest::newRow("operations expense") << int(Rankings::Member::Operations) << int(Kind::Expense)
-                                        << QStringList{"P6=40"} << QStringList{QStringLiteral("业务P6")};
+                                        << QStringList{"P6=40"} << QStringList{QStringLiteral("业务P6")} << false;
     QTest::newRow("customers income") << int(Rankings::Member::Customers) << int(Kind::Income)
-                                      << QStringList{"C3=250", "C2=100"} << QStringList{QStringLiteral("西山"), QStringLiteral("C2")};
+                                      << QStringList{"C3=250", "C2=100"} << QStringList{QStringLiteral("西山"), QStringLiteral("C2")}
+                                      << false;
     // Salespeople rank income only, whatever kind is asked; S9 is unknown and drops out.
     QTest::newRow("salespeople") << int(Rankings::Member::Operaters) << int(Kind::Expense)
-                                 << QStringList{"S2=250", "S1=100"} << QStringList{QStringLiteral("李四"), QStringLiteral("张三")};
+                                 << QStringList{"S2=250", "S1=100"} << QStringList{QStringLiteral("李四"), QStringLiteral("张三")}
+                                 << false;
+    // A long period takes in P1 and P7 as well.
+    QTest::newRow("operations income, long period")
+        << int(Rankings::Member::Operations) << int(Kind::Income) << QStringList{"P1=900", "P7=800", "P3=250", "P2=100"}
+        << QStringList{QStringLiteral("业务P1"), QStringLiteral("业务P7"), QStringLiteral("业务P3"), QStringLiteral("业务P2")}
+        << true;
+    QTest::newRow("customers income, long period") << int(Rankings::Member::Customers) << int(Kind::Income)
+                                                   << QStringList{"C3=1150", "C2=900"}
+                                                   << QStringList{QStringLiteral("西山"), QStringLiteral("C2")} << true;
+    QTest::newRow("salespeople, long period") << int(Rankings::Member::Operaters) << int(Kind::Income)
+                                              << QStringList{"S1=1800", "S2=250"}
+                                              << QStringList{QStringLiteral("张三"), QStringLiteral("李四")} << true;
 }
 
 void TestAnalysis::rankingBars()
@@ -425,6 +441,7 @@ void TestAnalysis::rankingBars()
     QFETCH(int, kind);
     QFETCH(QStringList, bars);
     QFETCH(QStringList, labels);
+    QFETCH(bool, longPeriod);
     TestEnv env;
     QXR_REQUIRE_ENV(env);
     addCustomer(QStringLiteral("C2"), QString(), kFrom);
@@ -436,7 +453,9 @@ void TestAnalysis::rankingBars()
     addOperation(QStringLiteral("P4"), QStringLiteral("C9"), kIn, 500, kTo, {}, QStringLiteral("S9"));
     addOperation(QStringLiteral("P6"), QStringLiteral("C3"), kOut, 40, kTo, {}, QStringLiteral("S2"));
     addOperation(QStringLiteral("P7"), QStringLiteral("C2"), kIn, 800, kTo.addDays(1), {}, QStringLiteral("S1"));
-    const Analysis::Result r = Rankings::refresh(Rankings::Member(member), kPeriod, Kind(kind));
+    const QDate from = longPeriod ? kFrom.addYears(-1) : kFrom, to = longPeriod ? kTo.addYears(1) : kTo;
+    const Period period{from, to, from.toString(Qt::ISODate), to.toString(Qt::ISODate)};
+    const Analysis::Result r = Rankings::refresh(Rankings::Member(member), period, Kind(kind));
     QCOMPARE(rowTexts(r.chart), bars);
     QStringList got;
     for (const Row &row : r.chart)
@@ -477,6 +496,29 @@ void TestAnalysis::emptyOrReversedPeriod()
         QVERIFY(Distribution::customersPerCategory(Member::CustState, &p).isEmpty());
         QVERIFY(Distribution::amountsPerCategory(Member::OperateType, p).isEmpty());
     }
+}
+
+void TestAnalysis::rankingBarsSetting_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("bars");
+    QTest::newRow("unset") << QVariant() << 20;
+    QTest::newRow("set") << QVariant(5) << 5;
+    QTest::newRow("zero is one") << QVariant(0) << 1;
+    QTest::newRow("held to 200") << QVariant(5000) << 200;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("viele")) << 20;
+}
+
+// How many ranking rows get a bar: the program setting, default 20, held to what a chart draws.
+void TestAnalysis::rankingBarsSetting()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, bars);
+    TestEnv env(false);
+    QXR_REQUIRE_ENV(env);
+    if (stored.isValid())
+        Settings::setValue(QStringLiteral("Analysis/RankingBars"), stored);
+    QCOMPARE(Settings::rankingBars(), bars);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysis)

@@ -12,7 +12,10 @@
 #include <QStackedBarSeries>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <QHash>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 AnalysisChart::AnalysisChart(QWidget *parent)
     : QWidget(parent)
@@ -68,7 +71,35 @@ QList<AnalysisChart::Item> AnalysisChart::fromRows(const QList<Analysis::Row> &r
     return items;
 }
 
-void AnalysisChart::reset(Style style, const QString &title, const QList<Item> &items)
+QString AnalysisChart::otherLabel() { return QStringLiteral("其他"); }
+
+QList<AnalysisChart::Item> AnalysisChart::foldPie(const QList<Item> &items, int maxSlices)
+{
+    maxSlices = std::max(maxSlices, 2);
+    if (items.size() <= maxSlices)
+        return items;
+    std::vector<int> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&items](int a, int b) { return items.at(a).value > items.at(b).value; });
+    std::vector<bool> kept(items.size(), false);
+    for (int i = 0; i < maxSlices - 1; ++i)
+        kept[order[i]] = true;
+    QList<Item> out;
+    out.reserve(maxSlices);
+    Item other{otherLabel(), 0.0, QColor(0xA0A0A0)};
+    for (int i = 0; i < items.size(); ++i) {
+        if (kept[i])
+            out << items.at(i);
+        else
+            other.value += items.at(i).value;
+    }
+    out << other;
+    return out;
+}
+
+void AnalysisChart::reset(Style style, const QString &title, const QList<Item> &items, const QList<Item> &drawn,
+                          int ownMarks)
 {
     m_chart->removeAllSeries();
     for (QAbstractAxis *axis : m_chart->axes()) {
@@ -77,32 +108,35 @@ void AnalysisChart::reset(Style style, const QString &title, const QList<Item> &
     }
     m_style = style;
     m_items = items;
+    m_drawn = drawn;
+    m_ownMarks = ownMarks;
     m_captions.clear();
     m_colors.clear();
     m_chart->setTitle(title);
-    for (int i = 0; i < items.size(); ++i)
-        m_colors << (items.at(i).color.isValid() ? items.at(i).color : paletteColor(i));
+    for (int i = 0; i < drawn.size(); ++i)
+        m_colors << (drawn.at(i).color.isValid() ? drawn.at(i).color : paletteColor(i));
 }
 
-void AnalysisChart::clear() { reset(Style::None, title(), {}); }
+void AnalysisChart::clear() { reset(Style::None, title(), {}, {}, 0); }
 
 void AnalysisChart::showPie(const QString &title, const QList<Item> &items)
 {
-    reset(Style::Pie, title, items);
+    const QList<Item> drawn = foldPie(items);
+    reset(Style::Pie, title, items, drawn, int(drawn.size() < items.size() ? drawn.size() - 1 : drawn.size()));
     auto *series = new QPieSeries;
     double total = 0;
-    for (const Item &item : items)
+    for (const Item &item : drawn)
         total += item.value;
     int largest = -1;
-    for (int i = 0; i < items.size(); ++i) {
-        const Item &item = items.at(i);
+    for (int i = 0; i < drawn.size(); ++i) {
+        const Item &item = drawn.at(i);
         const QString caption = item.label + QLatin1Char(' ') + percentText(total != 0 ? item.value / total : 0.0);
         m_captions << caption;
         auto *slice = series->append(caption, item.value);
         slice->setColor(m_colors.at(i));
         slice->setLabelVisible(true);
         slice->setLabelArmLengthFactor(0.12);
-        if (item.value > 0 && (largest < 0 || item.value > items.at(largest).value))
+        if (item.value > 0 && (largest < 0 || item.value > drawn.at(largest).value))
             largest = i;
     }
     if (largest >= 0) {
@@ -114,33 +148,39 @@ void AnalysisChart::showPie(const QString &title, const QList<Item> &items)
     m_chart->addSeries(series);
 }
 
-void AnalysisChart::showBars(const QString &title, const QList<Item> &items)
+void AnalysisChart::showBars(const QString &title, const QList<Item> &items, int maxBars)
 {
-    reset(Style::Bars, title, items);
-    // One set per item, zero everywhere but at its own category: every bar gets its own colour
-    // while the category axis carries the captions.
+    const QList<Item> drawn = items.mid(0, std::clamp(maxBars, 0, kMaxBars));
+    reset(Style::Bars, title, items, drawn, int(drawn.size()));
+    // Each bar has its own colour, but a set per bar would hold a value at every category (bars x
+    // bars of them): bars of one colour share a set, zero at the others' categories, so the sets
+    // stay as few as the palette's colours.
     auto *series = new QStackedBarSeries;
+    QHash<QRgb, QBarSet *> setOf;
     QStringList categories;
     double low = 0, high = 0;
-    for (int i = 0; i < items.size(); ++i) {
-        const Item &item = items.at(i);
+    for (int i = 0; i < drawn.size(); ++i) {
+        const Item &item = drawn.at(i);
         const QString caption = item.label + QLatin1Char('\n') + valueText(item.value);
         m_captions << caption;
         categories << caption;
-        auto *set = new QBarSet(item.label);
-        for (int j = 0; j < items.size(); ++j)
-            *set << (j == i ? item.value : 0.0);
-        set->setColor(m_colors.at(i));
-        series->append(set);
+        QBarSet *&set = setOf[m_colors.at(i).rgba()];
+        if (!set) {
+            set = new QBarSet(item.label);
+            set->append(QList<qreal>(drawn.size(), 0.0));
+            set->setColor(m_colors.at(i));
+            series->append(set);
+        }
+        set->replace(i, item.value);
         low = std::min(low, item.value);
         high = std::max(high, item.value);
     }
     m_chart->addSeries(series);
-    if (items.isEmpty())
+    if (drawn.isEmpty())
         return;
     auto *xAxis = new QBarCategoryAxis;
     xAxis->append(categories);
-    if (items.size() > 12)
+    if (drawn.size() > 12)
         xAxis->setLabelsAngle(-60);
     m_chart->addAxis(xAxis, Qt::AlignBottom);
     series->attachAxis(xAxis);

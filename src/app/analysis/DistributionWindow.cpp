@@ -40,7 +40,7 @@ AnalysisWindow::AnalysisWindow(const QString &objectName, const QString &caption
     m_bar->addStretch();
     layout->addWidget(m_bar);
 
-    auto *split = new QSplitter(Qt::Horizontal, contentPanel());
+    auto *split = m_split = new QSplitter(Qt::Horizontal, contentPanel());
     m_chart = new AnalysisChart(split);
     m_chart->setMinimumSize(360, 280);
     split->addWidget(m_chart);

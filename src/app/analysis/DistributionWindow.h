@@ -10,6 +10,7 @@ class QDateEdit;
 class QHBoxLayout;
 class QLabel;
 class QListWidget;
+class QSplitter;
 
 // What every analysis window shares: the title strip (prompt, selectors, "刷新", "关闭" and the
 // hidden "打印"), the chart and, for most, the summary list beside it. A refresh computes
@@ -34,6 +35,7 @@ protected:
     AnalysisWindow(const QString &objectName, const QString &caption, const QString &prompt, bool withSummary,
                    QWidget *parent);
     QHBoxLayout *selectors() const { return m_selectors; }
+    QSplitter *split() const { return m_split; } // chart, then the summary list
     void addPeriodInputs();
     void addKindInput();
     Analysis::Kind kind() const;
@@ -45,6 +47,7 @@ private:
     QListWidget *m_summary = nullptr;
     CommandBar *m_bar = nullptr;
     QHBoxLayout *m_selectors = nullptr;
+    QSplitter *m_split = nullptr;
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
     QComboBox *m_kind = nullptr;

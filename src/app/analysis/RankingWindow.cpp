@@ -1,9 +1,13 @@
 #include "RankingWindow.h"
 #include "AnalysisChart.h"
+#include "RankingModel.h"
 
 #include "CommandRunner.h"
+#include "session/Settings.h"
 
 #include <QHBoxLayout>
+#include <QSplitter>
+#include <QTreeView>
 
 using Rankings::Member;
 
@@ -30,11 +34,20 @@ QString RankingWindow::objectNameOf(Member member)
 RankingWindow::RankingWindow(Member member, QWidget *parent)
     : AnalysisWindow(objectNameOf(member), caption(member), QStringLiteral("请选择时间段分析："), true, parent)
     , m_member(member)
+    , m_table(new RankingModel(this))
 {
     addPeriodInputs();
     if (member != Member::Operaters)
         addKindInput();
     selectors()->addStretch();
+    auto *column = new QSplitter(Qt::Vertical);
+    split()->insertWidget(0, column);
+    split()->setStretchFactor(0, 3);
+    column->addWidget(chart());
+    m_tableView = newRankingView(m_table, column);
+    column->addWidget(m_tableView);
+    column->setStretchFactor(0, 3);
+    column->setStretchFactor(1, 2);
 }
 
 void RankingWindow::refresh()
@@ -42,6 +55,9 @@ void RankingWindow::refresh()
     CommandRunner::guarded(this, [this] {
         const Analysis::Result result = Rankings::refresh(m_member, period(), kind());
         showSummary(result.lines);
-        chart()->showBars(result.title, AnalysisChart::fromRows(result.chart));
+        const QList<AnalysisChart::Item> ranked = AnalysisChart::fromRows(result.chart);
+        const int bars = Settings::rankingBars();
+        chart()->showBars(result.title, ranked, bars);
+        m_table->setRows(ranked, bars);
     });
 }

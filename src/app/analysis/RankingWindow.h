@@ -3,9 +3,14 @@
 
 #include "analysis/Rankings.h"
 
+class QTreeView;
+class RankingModel;
+
 // One of the three ranking windows (frmOperateSortAnalyse, frmCustomerSortAnalyse,
-// frmOperaterSortAnalyse): a bar per operation, customer or salesperson of the period, highest
-// first, beside the totals and maxima.
+// frmOperaterSortAnalyse): the totals and maxima, and the operations, customers or
+// salespeople of the period, highest first: a bar for each of the first ones (as many as the
+// setting Settings::rankingBars()) and, under the chart, the table of all of them with the
+// rest summed.
 class RankingWindow : public AnalysisWindow
 {
     Q_OBJECT
@@ -13,6 +18,8 @@ public:
     explicit RankingWindow(Rankings::Member member, QWidget *parent = nullptr);
 
     Rankings::Member member() const { return m_member; }
+    RankingModel *table() const { return m_table; }
+    QTreeView *tableView() const { return m_tableView; }
     void refresh() override;
 
     static QString caption(Rankings::Member member);
@@ -20,4 +27,6 @@ public:
 
 private:
     Rankings::Member m_member;
+    RankingModel *m_table;
+    QTreeView *m_tableView;
 };

@@ -1,6 +1,8 @@
 #include "MoneyAnalysisWindow.h"
 
 #include "Accessibility.h"
+#include "analysis/RankingModel.h"
+#include "session/Settings.h"
 #include "CommandRunner.h"
 #include "form/CommandBar.h"
 #include "timeanalysis/MoneyAnalysis.h"
@@ -8,6 +10,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -17,6 +20,8 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QSet>
+#include <QSplitter>
+#include <QTreeView>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -57,15 +62,38 @@ QStringList uniqueLabels(const QStringList &labels, const QStringList &codes)
     return out;
 }
 
+QValueAxis *valueAxis(QChart *chart, double low, double high)
+{
+    auto *y = new QValueAxis(chart);
+    y->setRange(std::min(0.0, low), std::max(high, low + 1));
+    y->applyNiceNumbers();
+    return y;
+}
+
 void addAxes(QChart *chart, QAbstractSeries *series, const QStringList &categories, double low, double high)
 {
     auto *x = new QBarCategoryAxis(chart);
     x->append(categories);
     if (categories.size() > 8)
         x->setLabelsAngle(-90);
-    auto *y = new QValueAxis(chart);
-    y->setRange(std::min(0.0, low), std::max(high, low + 1));
-    y->applyNiceNumbers();
+    QValueAxis *y = valueAxis(chart, low, high);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
+// A horizontal axis over point positions 0..n-1 captioned at every step-th position only.
+void addSparseAxes(QChart *chart, QAbstractSeries *series, const QStringList &categories, int step, double low,
+                   double high)
+{
+    auto *x = new QCategoryAxis(chart);
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (int i = 0; i < categories.size(); i += step)
+        x->append(categories.at(i), i);
+    x->setRange(-0.5, categories.size() - 0.5);
+    x->setLabelsAngle(-90);
+    QValueAxis *y = valueAxis(chart, low, high);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
@@ -148,11 +176,15 @@ void TfrmInOutAnalyse::refresh()
         high = std::max(high, points[i].value);
     }
     line->setPointsVisible(false);
-    line->setPointLabelsVisible(true);
+    const bool every = points.size() <= kLabelledPoints;
+    line->setPointLabelsVisible(every);
     line->setPointLabelsFormat(QStringLiteral("@yPoint"));
     line->setPointLabelsClipping(false);
     c->addSeries(line);
-    addAxes(c, line, days, low, high);
+    if (every)
+        addAxes(c, line, days, low, high);
+    else
+        addSparseAxes(c, line, days, (int(points.size()) + kLabelledPoints - 1) / kLabelledPoints, low, high);
     c->setTitle(MoneyAnalysis::trendTitle(m_from->text(), m_to->text(), kind()));
 }
 
@@ -171,8 +203,15 @@ TfrmFinanceAnalyse::TfrmFinanceAnalyse(QWidget *parent) : HostedWindow(parent)
     strip->addWidget(m_mode);
     m_bar = titleStrip(this, strip, [this] { refresh(); });
     layout->addLayout(strip);
-    m_chartView = newChartView(contentPanel());
-    layout->addWidget(m_chartView, 1);
+    auto *column = new QSplitter(Qt::Vertical, contentPanel());
+    m_chartView = newChartView(column);
+    m_table = new RankingModel(this);
+    m_tableView = newRankingView(m_table, column);
+    column->addWidget(m_chartView);
+    column->addWidget(m_tableView);
+    column->setStretchFactor(0, 3);
+    column->setStretchFactor(1, 2);
+    layout->addWidget(column, 1);
 }
 
 DataModule::Direction TfrmFinanceAnalyse::direction() const
@@ -186,6 +225,7 @@ void TfrmFinanceAnalyse::refresh()
 {
     QChart *c = chart();
     clear(c);
+    m_table->setRows({}, 0);
     const DataModule::Direction dir = direction();
     QList<MoneyAnalysis::AllocationBar> bars;
     if (!CommandRunner::guarded(this, [&] { bars = MoneyAnalysis::allocation(dir); }))
@@ -193,8 +233,14 @@ void TfrmFinanceAnalyse::refresh()
     auto *set = new QBarSet(MoneyAnalysis::allocationTitle(dir));
     QStringList titles, codes;
     double low = 0, high = 0;
-    for (const MoneyAnalysis::AllocationBar &bar : bars) {
-        const double value = bar.surplus.toDouble(); // an empty amount stands as 0
+    QList<AnalysisChart::Item> ranked;
+    ranked.reserve(bars.size());
+    for (const MoneyAnalysis::AllocationBar &bar : bars)
+        ranked.append({bar.title, bar.surplus.toDouble(), QColor()}); // an empty amount stands as 0
+    const int shown = std::min(int(bars.size()), Settings::rankingBars());
+    m_table->setRows(ranked, shown);
+    for (const MoneyAnalysis::AllocationBar &bar : bars.mid(0, shown)) {
+        const double value = bar.surplus.toDouble();
         *set << value;
         // The caption under each bar: its label and its value in "#,##0.###".
         titles << bar.title + u'\n' + MoneyAnalysis::valueText(value);

@@ -4,6 +4,8 @@
 #include "timeanalysis/TimeAnalysis.h"
 
 class CommandBar;
+class QTreeView;
+class RankingModel;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -11,6 +13,8 @@ class QDateEdit;
 
 // "收支趋势分析" (frmInOutAnalyse), hosted: the daily totals of income or expense operations of
 // a period as a line, one point per day that has any, at equal distances. Computes on "刷新".
+// Up to kLabelledPoints points every point and day is captioned; a longer line (a range of
+// years) keeps every point but captions only every so many days, so the marks stay bounded.
 class TfrmInOutAnalyse : public HostedWindow
 {
     Q_OBJECT
@@ -28,6 +32,8 @@ public:
     void resetPeriod(); // the thirty days up to today
     void refresh();     // "刷新"
 
+    static constexpr int kLabelledPoints = 62;
+
 private:
     QDateEdit *m_from;
     QDateEdit *m_to;
@@ -36,8 +42,9 @@ private:
     QChartView *m_chartView;
 };
 
-// "资金分配分析" (frmFinanceAnalyse), hosted: one bar per open receivable or payable with its
-// outstanding amount, largest first. Computes on "刷新".
+// "资金分配分析" (frmFinanceAnalyse), hosted: the open receivables or payables by outstanding
+// amount, largest first: a bar for each of the first ones (Settings::rankingBars()) and, under
+// the chart, the table of all of them with the rest summed. Computes on "刷新".
 class TfrmFinanceAnalyse : public HostedWindow
 {
     Q_OBJECT
@@ -49,6 +56,8 @@ public:
     QChart *chart() const;
     QChartView *chartView() const { return m_chartView; }
     CommandBar *commands() const { return m_bar; }
+    RankingModel *table() const { return m_table; }
+    QTreeView *tableView() const { return m_tableView; }
 
     void refresh(); // "刷新"
 
@@ -56,4 +65,6 @@ private:
     QComboBox *m_mode;
     CommandBar *m_bar;
     QChartView *m_chartView;
+    RankingModel *m_table;
+    QTreeView *m_tableView;
 };

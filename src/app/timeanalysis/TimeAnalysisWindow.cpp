@@ -2,6 +2,7 @@
 #include "MoneyAnalysisWindow.h"
 
 #include "Accessibility.h"
+#include "analysis/AnalysisChart.h"
 #include "CommandRunner.h"
 #include "Prompter.h"
 #include "form/CommandBar.h"
@@ -18,8 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -90,11 +89,9 @@ TfrmTimeAnalyse::TfrmTimeAnalyse(QWidget *parent) : HostedWindow(parent)
     auto *split = new QSplitter(contentPanel());
     m_summary = new QListWidget(split);
     m_summary->setAccessibleName(QStringLiteral("分析结果"));
-    m_chartView = new QChartView(split);
-    m_chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView->chart()->legend()->hide(); // the slice captions name the customers
+    m_chart = new AnalysisChart(split); // the slice captions name the customers
     split->addWidget(m_summary);
-    split->addWidget(m_chartView);
+    split->addWidget(m_chart);
     split->setStretchFactor(1, 2);
     split->setSizes({320, 680});
     layout->addWidget(split, 1);
@@ -110,7 +107,8 @@ QStringList TfrmTimeAnalyse::summaryLines() const
     return out;
 }
 
-QChart *TfrmTimeAnalyse::chart() const { return m_chartView->chart(); }
+QChart *TfrmTimeAnalyse::chart() const { return m_chart->chart(); }
+QChartView *TfrmTimeAnalyse::chartView() const { return m_chart->view(); }
 
 void TfrmTimeAnalyse::query()
 {
@@ -172,27 +170,12 @@ bool TfrmTimeAnalyse::runRange(const QDate &from, const QDate &to, const QString
 void TfrmTimeAnalyse::display(const TimeAnalysis::Result &result)
 {
     m_summary->addItems(result.lines);
-    QChart *c = chart();
-    c->removeAllSeries();
-    auto *pie = new QPieSeries(c);
-    QPieSlice *largest = nullptr;
-    for (const TimeAnalysis::Slice &s : result.slices) {
-        QPieSlice *slice = pie->append(s.custName, s.value);
-        if (!largest || s.value > largest->value())
-            largest = slice;
-    }
-    c->addSeries(pie); // percentages are known once the series holds every slice
-    for (QPieSlice *slice : pie->slices()) {
-        const double share = pie->sum() != 0 ? slice->percentage() * 100 : 0;
-        slice->setLabel(QStringLiteral("%1 %2%").arg(slice->label(), QString::number(share, 'f', 2)));
-        slice->setLabelVisible(true);
-    }
-    if (largest) {
-        largest->setExplodeDistanceFactor(0.1);
-        largest->setExploded(true);
-    }
-    pie->setPieSize(0.6);
-    c->setTitle(result.title);
+    m_slices = result.slices;
+    QList<AnalysisChart::Item> items;
+    items.reserve(result.slices.size());
+    for (const TimeAnalysis::Slice &s : result.slices)
+        items.append({s.custName, s.value, QColor()}); // colours from the palette
+    m_chart->showPie(result.title, items);
 }
 
 TfrmYearQuery::TfrmYearQuery(TfrmTimeAnalyse &target) : QDialog(&target), m_target(target)

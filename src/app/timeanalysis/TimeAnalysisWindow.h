@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 
+class AnalysisChart;
 class CommandBar;
 class QChart;
 class QChartView;
@@ -19,7 +20,8 @@ class TfrmInOutAnalyse;
 class TfrmMain;
 
 // "按时间分析" (frmTimeAnalyse), hosted: the summary lines and the per-customer pie of one year,
-// quarter or date range. "查询" opens the period dialog of the chosen mode, which runs the
+// quarter or date range. A year has tens of thousands of customers: the pie draws the largest
+// of them and folds the rest into "其他" (AnalysisChart); the result keeps one row per customer. "查询" opens the period dialog of the chosen mode, which runs the
 // analysis into this window.
 class TfrmTimeAnalyse : public HostedWindow
 {
@@ -35,7 +37,10 @@ public:
     QListWidget *summary() const { return m_summary; }
     QStringList summaryLines() const;
     QChart *chart() const;
-    QChartView *chartView() const { return m_chartView; }
+    QChartView *chartView() const;
+    AnalysisChart *pieChart() const { return m_chart; }
+    // The last run's rows, one per customer, as computed.
+    const QList<TimeAnalysis::Slice> &slices() const { return m_slices; }
     CommandBar *commands() const { return m_bar; }
 
     // "查询": a new dialog for the mode, shown modally.
@@ -55,7 +60,8 @@ private:
     QComboBox *m_kind;
     CommandBar *m_bar;
     QListWidget *m_summary;
-    QChartView *m_chartView;
+    AnalysisChart *m_chart;
+    QList<TimeAnalysis::Slice> m_slices;
 };
 
 // "按年度业务分析" (frmYearQuery): an editable year box offering 2000 to 2010, preset with the

@@ -38,6 +38,13 @@ struct Result {
 
 QString kindText(Kind kind); // "收款" or "付款"
 
+// A date column as a period condition names it: SQLite cannot size a range whose bounds are
+// parameters and takes the column's index for any period, and over a long one it then visits
+// most of the table row by row through the index, several times slower than reading it in
+// order. Beyond two months the column is written "+column", SQLite's way of leaving an index
+// aside; the server engine sizes the range itself.
+QString periodColumn(const QString &column, const Period &period);
+
 // A figure as the summary shows it: nothing for null, else a plain decimal number with at most
 // 15 significant digits, no grouping.
 QString numberText(const QVariant &value);
@@ -49,6 +56,17 @@ QString shareText(const QVariant &part, const QVariant &total);
 QVariant customerCount(const Period *period = nullptr);
 QVariant operationCount(const Period *period = nullptr);
 QVariant amountTotal(Kind kind, const Period *period = nullptr);
+
+// The operation figures of the summaries, over the whole table or the operations created in the
+// period, read in one pass (a statement per figure reads the table once per figure). Arrays are
+// indexed by Kind; a null sum or maximum means no operation of that kind.
+struct OperationTotals {
+    QVariant count;         // operations of any kind
+    QVariant sum[2];        // sum of RMB
+    QVariant maxRmb[2];     // largest RMB
+    QVariant maxCompact[2]; // largest CompactAmount
+};
+OperationTotals operationTotals(const Period *period = nullptr);
 
 } // namespace Analysis
 
@@ -67,7 +85,8 @@ QList<Analysis::Row> customersPerCategory(Member member, const Analysis::Period 
 // Operations per entry of the operation's customer's list (CustLevel, CustOrigin); only entries
 // that have operations, joined through an existing customer.
 QList<Analysis::Row> operationsPerCustomerCategory(Member member);
-// Sum of RMB of one kind per entry of the operation's customer's list (CustLevel, CustOrigin).
+// Sum of RMB of one kind per entry of the operation's customer's list (CustLevel, CustOrigin);
+// only entries that have operations of that kind.
 QList<Analysis::Row> amountsPerCustomerCategory(Member member, Analysis::Kind kind);
 // Operations per entry of an operation list (OperateOrigin, OperateType), as customersPerCategory.
 QList<Analysis::Row> operationsPerCategory(Member member, const Analysis::Period *period = nullptr);

@@ -33,8 +33,13 @@ QList<Row> rows(const QString &sql, const QVariantMap &values)
     return out;
 }
 
-const QString kPeriodKind = QStringLiteral(" where (tblOperates.CreateDate between :CreateDate1 and :CreateDate2)"
-                                           " and tblOperates.InorOut=:Kind");
+// The period and kind condition of the ranked rows (see Analysis::periodColumn).
+QString periodKind(const Period &p)
+{
+    return QStringLiteral(" where (%1 between :CreateDate1 and :CreateDate2) and %2=:Kind")
+        .arg(Analysis::periodColumn(QStringLiteral("tblOperates.CreateDate"), p),
+             Analysis::periodColumn(QStringLiteral("tblOperates.InorOut"), p));
+}
 
 } // namespace
 
@@ -56,7 +61,7 @@ QList<Row> operations(const Period &period, Kind kind)
 {
     return rows(QStringLiteral("select tblOperates.OperateID, tblOperates.OperateTitle, tblOperates.RMB"
                                " from tblOperates inner join tblCustomers on tblOperates.CustID=tblCustomers.CustID")
-                    + kPeriodKind + QStringLiteral(" order by tblOperates.RMB desc"),
+                    + periodKind(period) + QStringLiteral(" order by tblOperates.RMB desc"),
                 params(period, kind));
 }
 
@@ -64,7 +69,7 @@ QList<Row> customers(const Period &period, Kind kind)
 {
     return rows(QStringLiteral("select tblOperates.CustID, tblCustomers.CustName, sum(tblOperates.RMB) as sumIn"
                                " from tblOperates inner join tblCustomers on tblOperates.CustID=tblCustomers.CustID")
-                    + kPeriodKind
+                    + periodKind(period)
                     + QStringLiteral(" group by tblOperates.CustID, tblCustomers.CustName order by sum(tblOperates.RMB) desc"),
                 params(period, kind));
 }
@@ -73,7 +78,7 @@ QList<Row> operaters(const Period &period)
 {
     return rows(QStringLiteral("select tblOperates.OperaterID, tblOperaters.Name, sum(tblOperates.RMB) as sumIn"
                                " from tblOperates inner join tblOperaters on tblOperates.OperaterID=tblOperaters.OperaterID")
-                    + kPeriodKind
+                    + periodKind(period)
                     + QStringLiteral(" group by tblOperates.OperaterID, tblOperaters.Name order by sum(tblOperates.RMB) desc"),
                 params(period, Kind::Income));
 }
@@ -89,26 +94,25 @@ Result refresh(Member member, const Period &period, Kind kind)
     const QString units = QStringLiteral(" 个"), yuan = QStringLiteral(" 元");
     const QString maxHead = QStringLiteral("    最高合同金额：");
 
+    const Analysis::OperationTotals all = Analysis::operationTotals();
     if (member == Member::Operaters)
         add(QStringLiteral("业务人员数量总计： "), operaterCount(), QStringLiteral(" 人次"));
     if (member != Member::Operations)
         add(QStringLiteral("客户数量总计： "), Analysis::customerCount(), units);
-    add(QStringLiteral("业务数量总计： "), Analysis::operationCount(), units);
+    add(QStringLiteral("业务数量总计： "), all.count, units);
 
     // The operation ranking's all-time maximum is of the contract in its own currency.
-    const MaxOf allTimeMax = member == Member::Operations ? MaxOf::CompactAmount : MaxOf::RMB;
-    for (Kind k : {Kind::Income, Kind::Expense}) {
-        add(k == Kind::Income ? QStringLiteral("收入合同金额总计：") : QStringLiteral("支出合同金额总计："),
-            Analysis::amountTotal(k), yuan);
-        add(maxHead, maxAmount(allTimeMax, k), yuan);
+    for (int k : {0, 1}) {
+        add(k == 0 ? QStringLiteral("收入合同金额总计：") : QStringLiteral("支出合同金额总计："), all.sum[k], yuan);
+        add(maxHead, member == Member::Operations ? all.maxCompact[k] : all.maxRmb[k], yuan);
     }
 
     lines << QStringLiteral("其中：") << period.fromText + QStringLiteral(" 至") << period.toText + QStringLiteral(" 期间：");
-    add(QStringLiteral("业务数量总计："), Analysis::operationCount(&period), units);
-    for (Kind k : {Kind::Income, Kind::Expense}) {
-        add(k == Kind::Income ? QStringLiteral("收入合同金额总计：") : QStringLiteral("支出合同金额总计："),
-            Analysis::amountTotal(k, &period), yuan);
-        add(maxHead, maxAmount(MaxOf::RMB, k, &period), yuan);
+    const Analysis::OperationTotals inPeriod = Analysis::operationTotals(&period);
+    add(QStringLiteral("业务数量总计："), inPeriod.count, units);
+    for (int k : {0, 1}) {
+        add(k == 0 ? QStringLiteral("收入合同金额总计：") : QStringLiteral("支出合同金额总计："), inPeriod.sum[k], yuan);
+        add(maxHead, inPeriod.maxRmb[k], yuan);
     }
 
     const QString span = period.fromText + QStringLiteral("至") + period.toText;

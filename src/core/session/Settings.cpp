@@ -2,6 +2,7 @@
 #include "Session.h"
 
 #include <QSettings>
+#include <algorithm>
 
 namespace {
 QString iniPath()
@@ -32,6 +33,13 @@ QString databasePassword()
 QString initialUserPassword()
 {
     return value(QStringLiteral("Users/InitialPassword"), QStringLiteral("583920")).toString();
+}
+
+int rankingBars()
+{
+    bool ok = false;
+    const int n = value(QStringLiteral("Analysis/RankingBars"), 20).toInt(&ok);
+    return ok ? std::clamp(n, 1, 200) : 20;
 }
 
 } // namespace Settings

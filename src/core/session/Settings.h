@@ -11,5 +11,8 @@ void setValue(const QString &key, const QVariant &value);
 
 QString databasePassword();        // used where the engine takes a password
 QString initialUserPassword();     // given to accounts created in user management
+// How many of a ranking's first rows get a bar of their own ("Analysis/RankingBars", default 20,
+// held to 1..200); the table beside the chart sums the rest.
+int rankingBars();
 
 } // namespace Settings

@@ -32,12 +32,17 @@ QString trendTitle(const QString &fromText, const QString &toText, TimeAnalysis:
 
 QList<AllocationBar> allocation(DataModule::Direction direction)
 {
-    // The receivables and payables statement itself, so the bars show the lists' open amounts.
-    const QString balance = direction == DataModule::Direction::Receivable ? QStringLiteral("gathering")
-                                                                            : QStringLiteral("Payment");
-    QSqlQuery q = Sql::exec(QStringLiteral("SELECT OperateID, OperateTitle, %1 AS surplus FROM (%2) acc "
-                                           "ORDER BY (%1 IS NULL), %1 DESC, OperateID")
-                                .arg(balance, DataModule::accountsStatement(direction)),
+    // The open amounts of the receivables and payables lists (amount minus the sum of the
+    // sub-items, operations with sub-items and an existing customer only), with the sub-items
+    // summed per operation before the join: the lists' statement groups every joined sub-item
+    // row by all the operation's columns, twice as slow for the two columns drawn here.
+    QSqlQuery q = Sql::exec(QStringLiteral("SELECT o.OperateID, o.OperateTitle, o.RMB - d.settled AS surplus "
+                                           "FROM (SELECT OperateID, sum(RMB) AS settled FROM tblOperateDetail "
+                                           "GROUP BY OperateID) d "
+                                           "INNER JOIN tblOperates o ON o.OperateID = d.OperateID "
+                                           "INNER JOIN tblCustomers c ON c.CustId = o.CustID "
+                                           "WHERE o.InOrOut = :InOrOut "
+                                           "ORDER BY (o.RMB - d.settled IS NULL), o.RMB - d.settled DESC, o.OperateID"),
                             {{QStringLiteral("InOrOut"), DataModule::directionText(direction)}});
     QList<AllocationBar> out;
     while (q.next()) {

@@ -26,7 +26,7 @@ struct AllocationBar {
     QVariant surplus; // amount minus the settled sub-items; null when the amount is empty
 };
 
-// The rows of the receivables / payables statement, largest outstanding amount first (empty
+// The open amounts of the receivables / payables lists, largest outstanding amount first (empty
 // amounts last, ties by operation code).
 QList<AllocationBar> allocation(DataModule::Direction direction);
 QString allocationTitle(DataModule::Direction direction); // "应收账款分析" / "应付账款分析"

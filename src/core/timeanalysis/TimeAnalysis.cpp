@@ -45,38 +45,68 @@ Where between(const QString &column, const QDate &from, const QDate &to)
              {QStringLiteral("CreateDate2"), d.toDb(to, ColType::Date)}}};
 }
 
-Where ofKind(Kind kind, const QString &column = QStringLiteral("InOrOut"))
-{
-    return {column + QStringLiteral(" = :InOrOut"), {{QStringLiteral("InOrOut"), kindText(kind)}}};
-}
-
 QVariant customers(const Where &where)
 {
     return Sql::scalar(QStringLiteral("SELECT count(CustID) FROM tblCustomers WHERE ") + where.text, where.params);
 }
 
-QVariant operations(const Where &where)
+// Operations under the condition and, per kind, the sum of their RMB, in one pass: a statement
+// per figure would read the table once per figure.
+struct Totals {
+    QVariant count;
+    QVariant sum[2]; // by Kind
+};
+
+QString kindSum(Kind kind, QVariantMap &params)
 {
-    return Sql::scalar(QStringLiteral("SELECT count(OperateID) FROM tblOperates WHERE ") + where.text, where.params);
+    const QString name = QStringLiteral("Kind%1").arg(static_cast<int>(kind));
+    params.insert(name, kindText(kind));
+    return QStringLiteral("sum(CASE WHEN InOrOut = :%1 THEN RMB END)").arg(name);
 }
 
-QVariant amount(const Where &where)
+Totals totals(const Where &where)
 {
-    return Sql::scalar(QStringLiteral("SELECT sum(RMB) FROM tblOperates WHERE ") + where.text, where.params);
+    QVariantMap params = where.params;
+    const QString sql = QStringLiteral("SELECT count(OperateID), %1, %2 FROM tblOperates WHERE ")
+                            .arg(kindSum(Kind::Income, params), kindSum(Kind::Expense, params)) +
+                        where.text;
+    QSqlQuery q = Sql::exec(sql, params);
+    Totals t;
+    if (q.next()) {
+        t.count = q.value(0);
+        t.sum[0] = q.value(1);
+        t.sum[1] = q.value(2);
+    }
+    return t;
+}
+
+// The quarter (1..4) of a date column, from its month number.
+QString quarterOf(const QString &column)
+{
+    return QStringLiteral("(%1 + 2) / 3").arg(Database::dialect().monthOf(column));
 }
 
 QString count(const QVariant &v) { return figureText(v) + QStringLiteral(" 个"); }
 QString yuan(const QVariant &v) { return figureText(v) + QStringLiteral(" 元"); }
 
-// The pie: one slice per customer with operations of the kind under the condition.
+// The pie: one slice per customer with operations of the kind under the condition. The kind is
+// tested inside the sums rather than in the condition, and the operations are summed per
+// customer before the join: otherwise the engine walks half the table through the kind's index.
+// The grouping key is an expression so that the engine reads the year's rows in table order and
+// sorts them, rather than visiting every operation through the customer index (three times slower).
 QList<Slice> slices(const Where &period, Kind kind)
 {
-    const Where where = period && ofKind(kind, QStringLiteral("tblOperates.InOrOut"));
-    QSqlQuery q = Sql::exec(QStringLiteral("SELECT tblOperates.CustID, tblCustomers.CustName, sum(tblOperates.RMB) AS sumIn "
-                                           "FROM tblOperates INNER JOIN tblCustomers ON tblOperates.CustID = tblCustomers.CustID "
-                                           "WHERE ") + where.text +
-                                QStringLiteral(" GROUP BY tblOperates.CustID, tblCustomers.CustName ORDER BY tblOperates.CustID"),
-                            where.params);
+    QVariantMap params = period.params;
+    params.insert(QStringLiteral("Kind0"), kindText(kind));
+    params.insert(QStringLiteral("Kind1"), kindText(kind));
+    QSqlQuery q = Sql::exec(
+        QStringLiteral("SELECT x.CustID, tblCustomers.CustName, x.sumIn FROM (SELECT tblOperates.CustID || '' AS CustID, "
+                       "sum(CASE WHEN tblOperates.InOrOut = :Kind0 THEN tblOperates.RMB END) AS sumIn, "
+                       "count(CASE WHEN tblOperates.InOrOut = :Kind1 THEN 1 END) AS n FROM tblOperates WHERE ") +
+            period.text +
+            QStringLiteral(" GROUP BY tblOperates.CustID || '') x INNER JOIN tblCustomers ON x.CustID = tblCustomers.CustID "
+                           "WHERE x.n > 0 ORDER BY x.CustID"),
+        params);
     QList<Slice> out;
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
@@ -123,22 +153,54 @@ Result yearRun(int year, Kind kind)
 {
     const QString y = QString::number(year);
     const QString created = QStringLiteral("CreateDate");
+    const Where inY = inYear(created, year);
+    // The year's figures per quarter come from one grouped statement per table, not from a
+    // statement per quarter and figure.
+    qint64 customersOf[5] = {};
+    {
+        QSqlQuery q = Sql::exec(QStringLiteral("SELECT %1, count(CustID) FROM tblCustomers WHERE %2 GROUP BY 1")
+                                    .arg(quarterOf(created), inY.text),
+                                inY.params);
+        while (q.next())
+            if (const int quarter = q.value(0).toInt(); quarter >= 1 && quarter <= 4)
+                customersOf[quarter] += q.value(1).toLongLong();
+    }
+    // Per quarter and kind: operations and the sum of their RMB (null when none has an amount).
+    QVariant operationsOf[5][2], sumOf[5][2];
+    {
+        QSqlQuery q = Sql::exec(QStringLiteral("SELECT %1, InOrOut, count(OperateID), sum(RMB) FROM tblOperates WHERE %2 "
+                                               "GROUP BY 1, 2")
+                                    .arg(quarterOf(created), inY.text),
+                                inY.params);
+        while (q.next()) {
+            const int quarter = q.value(0).toInt();
+            const QString kindOf = q.value(1).toString();
+            const int k = kindOf == kindText(Kind::Income) ? 0 : kindOf == kindText(Kind::Expense) ? 1 : -1;
+            if (k >= 0 && quarter >= 1 && quarter <= 4) {
+                operationsOf[quarter][k] = q.value(2);
+                sumOf[quarter][k] = q.value(3);
+            }
+        }
+    }
+    const Totals yearTotals = totals(inY);
+
     Result r;
-    r.lines << y + QStringLiteral("年度新增客户数量： ") + count(customers(inYear(created, year)));
+    r.lines << y + QStringLiteral("年度新增客户数量： ") +
+                   count(customersOf[1] + customersOf[2] + customersOf[3] + customersOf[4]);
     r.lines << QStringLiteral("其中：");
     for (int q = 1; q <= 4; ++q)
-        r.lines << QStringLiteral("    ") + kQuarterNames[q - 1] + QStringLiteral("：") +
-                       count(customers(inYear(created, year) && inQuarter(created, q)));
+        r.lines << QStringLiteral("    ") + kQuarterNames[q - 1] + QStringLiteral("：") + count(customersOf[q]);
     r.lines << QString();
-    r.lines << y + QStringLiteral("年度新增业务数量： ") + count(operations(inYear(created, year)));
+    r.lines << y + QStringLiteral("年度新增业务数量： ") + count(yearTotals.count);
     for (Kind k : {Kind::Income, Kind::Expense}) {
-        const QVariant total = amount(inYear(created, year) && ofKind(k));
+        const int ki = static_cast<int>(k);
+        const QVariant total = yearTotals.sum[ki];
         r.lines << (k == Kind::Income ? QStringLiteral("收入合同金额总计：") : QStringLiteral("支出合同金额总计：")) + yuan(total);
         r.lines << QStringLiteral("其中：");
         for (int q = 1; q <= 4; ++q) {
-            const Where quarter = inYear(created, year) && inQuarter(created, q) && ofKind(k);
-            r.lines << QStringLiteral("    ") + kQuarterNames[q - 1] + QStringLiteral("：") + count(operations(quarter));
-            const QVariant sum = amount(quarter);
+            const QVariant n = operationsOf[q][ki].isValid() ? operationsOf[q][ki] : QVariant(0);
+            r.lines << QStringLiteral("    ") + kQuarterNames[q - 1] + QStringLiteral("：") + count(n);
+            const QVariant sum = sumOf[q][ki];
             r.lines << QStringLiteral("        合同金额合计：") + yuan(sum);
             const QString ratio = sum.isNull() ? QString() : ratioText(sum.toDouble(), total);
             if (!ratio.isEmpty())
@@ -157,18 +219,20 @@ Result quarterRun(int year, int quarter, Kind kind)
     const QString q = QString::number(quarter);
     const QString created = QStringLiteral("CreateDate");
     const Where inQ = inYear(created, year) && inQuarter(created, quarter);
+    const Totals yearTotals = totals(inYear(created, year));
+    const Totals quarterTotals = totals(inQ);
     Result r;
     r.lines << y + QStringLiteral("年度") + q + QStringLiteral("季度新增客户数量： ") + count(customers(inQ)) << QString();
-    r.lines << y + QStringLiteral("年度新增业务数量： ") + count(operations(inYear(created, year))) << QString();
-    const QVariant incomeTotal = amount(inYear(created, year) && ofKind(Kind::Income));
+    r.lines << y + QStringLiteral("年度新增业务数量： ") + count(yearTotals.count) << QString();
+    const QVariant incomeTotal = yearTotals.sum[0];
     r.lines << QStringLiteral("收入合同金额总计：") + yuan(incomeTotal) << QString();
-    const QVariant expenseTotal = amount(inYear(created, year) && ofKind(Kind::Expense));
+    const QVariant expenseTotal = yearTotals.sum[1];
     r.lines << QStringLiteral("支出合同金额总计：") + yuan(expenseTotal) << QString();
-    r.lines << y + QStringLiteral("年度") + q + QStringLiteral("季度新增业务数量： ") + count(operations(inQ));
+    r.lines << y + QStringLiteral("年度") + q + QStringLiteral("季度新增业务数量： ") + count(quarterTotals.count);
     r.lines << QStringLiteral("其中：");
     for (Kind k : {Kind::Income, Kind::Expense}) {
         const bool income = k == Kind::Income;
-        const QVariant sum = amount(inQ && ofKind(k));
+        const QVariant sum = quarterTotals.sum[static_cast<int>(k)];
         r.lines << (income ? QStringLiteral("收入合同金额合计：") : QStringLiteral("支出合同金额合计：")) + yuan(sum);
         const QString ratio = sum.isNull() ? QString() : ratioText(sum.toDouble(), income ? incomeTotal : expenseTotal);
         if (!ratio.isEmpty())
@@ -188,9 +252,10 @@ Result rangeRun(const QDate &from, const QDate &to, const QString &fromText, con
     Result r;
     r.lines << fromText + QStringLiteral(" 至 ") + toText + QStringLiteral(" 间：");
     r.lines << QStringLiteral("新增客户数量： ") + count(customers(period)) << QString();
-    r.lines << QStringLiteral("新增业务数量： ") + count(operations(period)) << QStringLiteral("其中：");
-    r.lines << QStringLiteral("收入合同金额合计：") + yuan(amount(period && ofKind(Kind::Income))) << QString();
-    r.lines << QStringLiteral("支出合同金额合计：") + yuan(amount(period && ofKind(Kind::Expense))) << QString();
+    const Totals t = totals(period);
+    r.lines << QStringLiteral("新增业务数量： ") + count(t.count) << QStringLiteral("其中：");
+    r.lines << QStringLiteral("收入合同金额合计：") + yuan(t.sum[0]) << QString();
+    r.lines << QStringLiteral("支出合同金额合计：") + yuan(t.sum[1]) << QString();
     r.slices = slices(between(QStringLiteral("tblOperates.CreateDate"), from, to), kind);
     r.title = fromText + QStringLiteral("至") + toText + analysisSuffix(kind);
     return r;

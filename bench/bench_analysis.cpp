@@ -1,0 +1,308 @@
+// Times every analysis window's "刷新" (or the time analysis's run) on demo data as a user meets
+// it: the window computes its statements and draws its chart, which is then painted once. The
+// statements alone are timed as well, so the drawing's share shows. Periods are the windows'
+// defaults (the last thirty days, this year, this quarter) plus two long ones that make the most
+// bars and points. Prints one row per analysis and the process's peak memory.
+//   bench_analysis [--customers N] [--repeat R] [--only TEXT] [--home DIR] [--snapshots DIR]
+// --home reuses a program folder already filled by "qxr-cli --home DIR demo --customers N"
+// instead of generating the demo data again; --snapshots saves a picture of each window.
+#include "BenchSupport.h"
+
+#include "analysis/AnalysisChart.h"
+#include "analysis/DistributionWindow.h"
+#include "analysis/RankingModel.h"
+#include "analysis/RankingWindow.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/InitialData.h"
+#include "db/Sql.h"
+#include "maintenance/DemoData.h"
+#include "session/AppPaths.h"
+#include "session/Session.h"
+#include "timeanalysis/MoneyAnalysis.h"
+#include "timeanalysis/MoneyAnalysisWindow.h"
+#include "timeanalysis/TimeAnalysis.h"
+#include "timeanalysis/TimeAnalysisWindow.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QLineSeries>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+long peakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+struct Analysed {
+    QString name;
+    std::function<qint64()> statement; // the core computation alone; returns its chart rows
+    std::function<int()> window;       // the window's refresh and one paint; returns the marks drawn
+};
+
+QString snapshotDir;
+QString currentCase;
+
+// Paints the chart once at a usual size, as the window shows it after the refresh; with
+// --snapshots also the whole window.
+void paint(QWidget *chart, QWidget *window = nullptr)
+{
+    chart->resize(900, 600);
+    Bench::sink = chart->grab().width();
+    if (!snapshotDir.isEmpty() && window) {
+        window->resize(1400, 900);
+        window->grab().save(QDir(snapshotDir).filePath(currentCase + QStringLiteral(".png")));
+    }
+}
+
+Analysis::Period lastThirtyDays()
+{
+    const QDate today = QDate::currentDate();
+    const QDate from = today.addDays(-30);
+    return {from, today, from.toString(QStringLiteral("yyyy-MM-dd")), today.toString(QStringLiteral("yyyy-MM-dd"))};
+}
+
+Analysis::Period allTime()
+{
+    const QDate from(1990, 1, 1), to = QDate::currentDate();
+    return {from, to, from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd"))};
+}
+
+void setPeriod(AnalysisWindow *w, const Analysis::Period &p)
+{
+    w->fromInput()->setDate(p.from);
+    w->toInput()->setDate(p.to);
+}
+
+int marks(AnalysisChart *chart) { return int(chart->captions().size()); }
+
+// Point captions and day captions of the trend line.
+int marks(QChart *chart)
+{
+    int n = 0;
+    for (QAbstractSeries *s : chart->series())
+        if (auto *line = qobject_cast<QLineSeries *>(s); line && line->pointLabelsVisible())
+            n += line->count();
+    for (QAbstractAxis *axis : chart->axes(Qt::Horizontal)) {
+        if (auto *bars = qobject_cast<QBarCategoryAxis *>(axis))
+            n += bars->count();
+        else if (auto *some = qobject_cast<QCategoryAxis *>(axis))
+            n += some->count();
+    }
+    return n;
+}
+
+// A terminal shows a Chinese character two columns wide.
+QString padded(const QString &text, int columns)
+{
+    int used = 0;
+    for (QChar c : text)
+        used += c.unicode() < 0x80 ? 1 : 2;
+    return text + QString(std::max(0, columns - used), QLatin1Char(' '));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    using namespace Bench;
+    using Distribution::Member;
+    using Analysis::Kind;
+    const Options options = parseOptions(argc, argv, 3);
+    QString home;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--home") == 0)
+            home = QString::fromLocal8Bit(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--snapshots") == 0)
+            snapshotDir = QString::fromLocal8Bit(argv[i + 1]);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    try {
+        if (home.isEmpty()) {
+            if (!createDatabase("bench_analysis", dir.path()))
+                return 1;
+            InitialData::seed(QString());
+            const double genMs = timeMs([&] { DemoData::generate({options.customers, 1, {}}); });
+            std::printf("demo data: %d customers in %.1f s\n", options.customers, genMs / 1000);
+        } else {
+            Session::setAppDir(QDir(home).absolutePath() + QLatin1Char('/'));
+            QString error;
+            if (!Database::open(AppPaths::defaultDatabaseFile(), &error)) {
+                std::fprintf(stderr, "bench_analysis: %s\n", qPrintable(error));
+                return 1;
+            }
+        }
+        Session::setCurrentUserId(QStringLiteral("Admin"));
+        std::printf("%lld customers, %lld operations\n",
+                    Sql::scalar(QStringLiteral("SELECT count(*) FROM tblCustomers")).toLongLong(),
+                    Sql::scalar(QStringLiteral("SELECT count(*) FROM tblOperates")).toLongLong());
+
+        const Analysis::Period month = lastThirtyDays(), all = allTime();
+        const int year = QDate::currentDate().year();
+        const int quarter = (QDate::currentDate().month() + 2) / 3;
+
+        // The windows, made once as the program makes them once.
+        std::map<int, std::unique_ptr<DistributionWindow>> distributions;
+        const auto distribution = [&](Member m) {
+            auto &w = distributions[int(m)];
+            if (!w)
+                w = std::make_unique<DistributionWindow>(m);
+            return w.get();
+        };
+        std::map<int, std::unique_ptr<RankingWindow>> rankings;
+        const auto ranking = [&](Rankings::Member m) {
+            auto &w = rankings[int(m)];
+            if (!w)
+                w = std::make_unique<RankingWindow>(m);
+            return w.get();
+        };
+        TfrmTimeAnalyse time;
+        TfrmInOutAnalyse trend;
+        TfrmFinanceAnalyse finance;
+
+        QList<Analysed> cases;
+        const auto distributionCase = [&](const QString &name, Member member, int mode,
+                                          const std::function<Analysis::Result()> &statement) {
+            cases.append({name, [statement] { return qint64(statement().chart.size()); },
+                          [=] {
+                              DistributionWindow *w = distribution(member);
+                              if (w->modeInput())
+                                  w->modeInput()->setCurrentIndex(mode);
+                              if (w->fromInput())
+                                  setPeriod(w, month);
+                              w->refresh();
+                              paint(w->chart(), w->contentPanel());
+                              return marks(w->chart());
+                          }});
+        };
+        distributionCase(QStringLiteral("地区分布分析 地区"), Member::Region, 0, [] { return Distribution::region(false); });
+        distributionCase(QStringLiteral("地区分布分析 国家"), Member::Region, 1, [] { return Distribution::region(true); });
+        for (Member m : {Member::CustLevel, Member::CustOrigin})
+            for (int mode = 0; mode < 3; ++mode)
+                distributionCase(DistributionWindow::caption(m) + QLatin1Char(' ') +
+                                     Distribution::modeText(Distribution::Mode(mode)),
+                                 m, mode, [m, mode] {
+                                     return Distribution::customerMode(m, Distribution::Mode(mode), Kind::Income);
+                                 });
+        for (Member m : {Member::CustState, Member::CustVocation})
+            distributionCase(DistributionWindow::caption(m), m, 0,
+                             [m, month] { return Distribution::customerPeriod(m, month); });
+        for (Member m : {Member::OperateOrigin, Member::OperateType})
+            distributionCase(DistributionWindow::caption(m), m, 0,
+                             [m, month] { return Distribution::operationPeriod(m, month); });
+
+        const auto rankingCase = [&](const QString &name, Rankings::Member member, Kind kind,
+                                     const Analysis::Period &period) {
+            cases.append({name, [=] { return qint64(Rankings::refresh(member, period, kind).chart.size()); },
+                          [=] {
+                              RankingWindow *w = ranking(member);
+                              setPeriod(w, period);
+                              if (w->kindInput())
+                                  w->kindInput()->setCurrentIndex(kind == Kind::Income ? 0 : 1);
+                              w->refresh();
+                              paint(w->chart(), w->contentPanel());
+                              return marks(w->chart());
+                          }});
+        };
+        rankingCase(QStringLiteral("业务排行榜 收入"), Rankings::Member::Operations, Kind::Income, month);
+        rankingCase(QStringLiteral("业务排行榜 支出"), Rankings::Member::Operations, Kind::Expense, month);
+        rankingCase(QStringLiteral("业务排行榜 收入 全部"), Rankings::Member::Operations, Kind::Income, all);
+        rankingCase(QStringLiteral("客户排行榜 收入"), Rankings::Member::Customers, Kind::Income, month);
+        rankingCase(QStringLiteral("客户排行榜 收入 全部"), Rankings::Member::Customers, Kind::Income, all);
+        rankingCase(QStringLiteral("业务员绩效排行榜"), Rankings::Member::Operaters, Kind::Income, month);
+
+        const auto timeMarks = [&time] {
+            paint(time.pieChart(), time.contentPanel());
+            return marks(time.pieChart());
+        };
+        cases.append({QStringLiteral("按时间分析 年度"),
+                      [year] { return qint64(TimeAnalysis::yearRun(year, TimeAnalysis::Kind::Income).slices.size()); },
+                      [&, year] {
+                          time.runYear(QString::number(year));
+                          return timeMarks();
+                      }});
+        cases.append({QStringLiteral("按时间分析 季度"),
+                      [=] { return qint64(TimeAnalysis::quarterRun(year, quarter, TimeAnalysis::Kind::Income).slices.size()); },
+                      [&, year, quarter] {
+                          time.runQuarter(QString::number(year), quarter);
+                          return timeMarks();
+                      }});
+        cases.append({QStringLiteral("按时间分析 时间段"),
+                      [=] {
+                          return qint64(TimeAnalysis::rangeRun(month.from, month.to, month.fromText, month.toText,
+                                                               TimeAnalysis::Kind::Income)
+                                            .slices.size());
+                      },
+                      [&, month] {
+                          time.runRange(month.from, month.to, month.fromText, month.toText);
+                          return timeMarks();
+                      }});
+        const auto trendCase = [&](const QString &name, const Analysis::Period &p) {
+            cases.append({name, [p] { return qint64(MoneyAnalysis::trend(p.from, p.to, TimeAnalysis::Kind::Income).size()); },
+                          [&trend, p] {
+                              trend.fromInput()->setDate(p.from);
+                              trend.toInput()->setDate(p.to);
+                              trend.refresh();
+                              paint(trend.chartView(), trend.contentPanel());
+                              return marks(trend.chart());
+                          }});
+        };
+        trendCase(QStringLiteral("收支趋势分析"), month);
+        trendCase(QStringLiteral("收支趋势分析 全部"), all);
+        for (int mode = 0; mode < 2; ++mode) {
+            const auto dir = mode == 0 ? DataModule::Direction::Receivable : DataModule::Direction::Payable;
+            cases.append({mode == 0 ? QStringLiteral("资金分配分析 应收") : QStringLiteral("资金分配分析 应付"),
+                          [dir] { return qint64(MoneyAnalysis::allocation(dir).size()); },
+                          [&finance, mode] {
+                              finance.modeInput()->setCurrentIndex(mode);
+                              finance.refresh();
+                              paint(finance.chartView(), finance.contentPanel());
+                              return finance.table()->shownCount();
+                          }});
+        }
+
+        std::printf("%-30s %8s %12s %12s %6s\n", "analysis", "rows", "statement ms", "window ms", "marks");
+        double worst = 0;
+        for (const Analysed &c : cases) {
+            if (!c.name.contains(options.only))
+                continue;
+            currentCase = c.name;
+            std::vector<double> statementTimes, windowTimes;
+            qint64 rows = 0;
+            int drawn = 0;
+            for (int i = 0; i < options.repeat; ++i) {
+                statementTimes.push_back(timeMs([&] { rows = c.statement(); }));
+                windowTimes.push_back(timeMs([&] { drawn = c.window(); }));
+            }
+            const double s = median(statementTimes), w = median(windowTimes);
+            worst = std::max(worst, w);
+            // The name holds Chinese: pad by characters, not bytes.
+            std::printf("%s %8lld %12.1f %12.1f %6d\n", qPrintable(padded(c.name, 30)), rows, s, w, drawn);
+        }
+        std::printf("slowest window: %.1f ms; peak memory %ld MB\n", worst, peakMb());
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "bench_analysis: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    Database::close();
+    return 0;
+}
