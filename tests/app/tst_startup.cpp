@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 #include "db/Database.h"
+#include "db/Migrations.h"
 #include "log/ActionLog.h"
 #include "main/MainWindow.h"
 #include "main/Startup.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -29,6 +32,21 @@ void writeAll(const QString &path, const QByteArray &data)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(data);
+}
+
+// Runs statements on a file through a private connection, as another tool would have made it.
+void sqliteFile(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(sql));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("maker"));
 }
 
 QByteArray defaultLine() { return (Session::appDir() + QStringLiteral("Data/QXR30.wdb\r\n")).toUtf8(); }
@@ -55,6 +73,8 @@ private slots:
     void onlyFirstLineIsUsed();
     void failedConnectionResetsServerFile_data();
     void failedConnectionResetsServerFile();
+    void onlyProgramDatabasesAreOpened_data();
+    void onlyProgramDatabasesAreOpened();
     void validDatabaseElsewhereButNoDataFile();
     void foldersOneLevelAtATime();
     void runEndsWithoutLoginWhenConnectionFails();
@@ -114,6 +134,59 @@ void TestStartup::failedConnectionResetsServerFile()
     QCOMPARE(prompter.messages().first().icon, QMessageBox::Critical);
     if (!named.isEmpty())
         QVERIFY2(prompter.lastText().contains(named), qPrintable(prompter.lastText()));
+}
+
+void TestStartup::onlyProgramDatabasesAreOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("hint"); // what the message must say
+    QTest::newRow("zero-length file") << "empty" << QStringLiteral("是空文件");
+    QTest::newRow("text file") << "text" << QStringLiteral("不是数据库文件");
+    QTest::newRow("database without tables") << "blank" << QStringLiteral("qxr-cli init");
+    QTest::newRow("another program's tables") << "foreign" << QStringLiteral("不是本程序的数据库");
+    QTest::newRow("program tables without version") << "unversioned" << QStringLiteral("不是本程序的数据库");
+    QTest::newRow("newer schema version") << "newer" << QStringLiteral("请升级程序");
+}
+
+// Start-up names what is wrong and leaves the file byte for byte as it was: no tables written
+// into it, no journal mode switched, no journal files left beside it.
+void TestStartup::onlyProgramDatabasesAreOpened()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, hint);
+    Home home;
+    QXR_REQUIRE_ENV(home.env);
+    QTemporaryDir elsewhere;
+    QString path = elsewhere.filePath("other.wdb");
+    if (kind == "empty") {
+        writeAll(path, QByteArray());
+    } else if (kind == "text") {
+        writeAll(path, "name,phone\r\n");
+    } else if (kind == "blank") {
+        sqliteFile(path, {"PRAGMA user_version=7"});
+    } else if (kind == "foreign") {
+        sqliteFile(path, {"CREATE TABLE invoices (id INTEGER PRIMARY KEY, total REAL)",
+                          "INSERT INTO invoices (total) VALUES (12.5)"});
+    } else if (kind == "unversioned") {
+        sqliteFile(path, {"CREATE TABLE tblUser (UserID TEXT)"});
+    } else if (kind == "newer") {
+        QString error;
+        QVERIFY2(Database::create(path, false, &error), qPrintable(error));
+        Database::close();
+        sqliteFile(path, {QStringLiteral("UPDATE qxr_schema SET version = %1").arg(Migrations::latestVersion() + 1)});
+    }
+    const QByteArray before = readAll(path);
+    writeAll(AppPaths::serverFile(), path.toUtf8() + "\r\n");
+
+    ScriptedPrompter prompter;
+    QVERIFY(!Startup::connectOrExplain(nullptr));
+    QVERIFY(!Database::isOpen());
+    QCOMPARE(prompter.messages().size(), 1);
+    QVERIFY2(prompter.lastText().contains(path) && prompter.lastText().contains(hint), qPrintable(prompter.lastText()));
+    QVERIFY(readAll(path) == before);
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        QVERIFY2(!QFile::exists(path + suffix), suffix);
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void TestStartup::validDatabaseElsewhereButNoDataFile()
