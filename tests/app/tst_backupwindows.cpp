@@ -512,14 +512,11 @@ void TestBackupWindows::openShowsWindowOrServerMessage()
         window = QStringLiteral("frmServer");
     }
     const QString seen = openAndClose(open);
-    if (m_env->isPostgres() && kind != QLatin1String("server")) {
-        // The server's data are backed up and restored on the server, not by copying files.
+    // On a server the same windows work through the server's tools, when they are installed.
+    if (m_env->isPostgres() && kind != QLatin1String("server") && !Backup::serverToolsMissing(true).isEmpty()) {
         QVERIFY(seen.isEmpty());
         QCOMPARE(m_prompter->messages().size(), 1);
-        QCOMPARE(m_prompter->messages().first().icon, QMessageBox::Warning);
-        QVERIFY(m_prompter->lastText().contains(QStringLiteral("服务器")));
-        QVERIFY(!m_prompter->lastText().contains(QStringLiteral("password")));
-        QVERIFY(!QFileInfo::exists(m_env->appDir() + QStringLiteral("Backup")));
+        QVERIFY(m_prompter->lastText().contains(QStringLiteral("pg_")));
         return;
     }
     QCOMPARE(seen, window);

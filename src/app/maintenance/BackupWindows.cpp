@@ -83,8 +83,10 @@ QString BackupWindows::chooseOpen(QWidget *parent, const QString &title, const Q
 void BackupWindows::openBackup(QWidget *parent)
 {
     if (Backup::liveIsServer()) {
-        Prompter::warn(parent, Backup::serverBackupMessage());
-        return;
+        if (const QString missing = Backup::serverToolsMissing(false); !missing.isEmpty()) {
+            Prompter::warn(parent, missing);
+            return;
+        }
     }
     AppPaths::createOneLevel(Backup::backupFolder());
     TfrmBackup window(parent);
@@ -94,8 +96,10 @@ void BackupWindows::openBackup(QWidget *parent)
 void BackupWindows::openRestore(QWidget *parent)
 {
     if (Backup::liveIsServer()) {
-        Prompter::warn(parent, Backup::serverRestoreMessage());
-        return;
+        if (const QString missing = Backup::serverToolsMissing(true); !missing.isEmpty()) {
+            Prompter::warn(parent, missing);
+            return;
+        }
     }
     AppPaths::createOneLevel(Backup::backupFolder());
     TfrmRestore window(parent);
