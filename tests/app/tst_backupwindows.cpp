@@ -513,7 +513,7 @@ void TestBackupWindows::openShowsWindowOrServerMessage()
     }
     const QString seen = openAndClose(open);
     // On a server the same windows work through the server's tools, when they are installed.
-    if (m_env->isPostgres() && kind != QLatin1String("server") && !Backup::serverToolsMissing(true).isEmpty()) {
+    if (m_env->isPostgres() && kind != QLatin1String("server") && !Backup::serverToolsMissing().isEmpty()) {
         QVERIFY(seen.isEmpty());
         QCOMPARE(m_prompter->messages().size(), 1);
         QVERIFY(m_prompter->lastText().contains(QStringLiteral("pg_")));

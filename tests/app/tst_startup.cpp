@@ -6,6 +6,7 @@
 #include "log/ActionLog.h"
 #include "main/MainWindow.h"
 #include "main/Startup.h"
+#include "maintenance/Leftovers.h"
 #include "session/AppPaths.h"
 #include "session/Session.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -76,6 +78,7 @@ private slots:
     void onlyProgramDatabasesAreOpened_data();
     void onlyProgramDatabasesAreOpened();
     void validDatabaseElsewhereButNoDataFile();
+    void leftoversOfACrashedCopyGoAtStart();
     void foldersOneLevelAtATime();
     void runEndsWithoutLoginWhenConnectionFails();
     void runEndsAfterLoginWhenDataFileMissing();
@@ -207,6 +210,39 @@ void TestStartup::validDatabaseElsewhereButNoDataFile()
     QCOMPARE(message, QStringLiteral("对不起，数据文件没有找到！请查找QXR30.wdb文件，\r并将文件复制到") + Session::appDir()
                           + QStringLiteral("Data目录下！"));
     QCOMPARE(readAll(AppPaths::serverFile()), moved.toUtf8() + "\r\n"); // a good location stays
+}
+
+// A backup or restore cut short by a crash left its hidden temporary copies; the next start
+// removes them, and leaves alone what a running copy is still writing and files of other names.
+void TestStartup::leftoversOfACrashedCopyGoAtStart()
+{
+    Home home;
+    QXR_REQUIRE_ENV(home.env);
+    writeAll(AppPaths::serverFile(), home.env.location().toUtf8() + "\r\n");
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("0.2")});
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString dated = AppPaths::backupDir() + QStringLiteral("2026-12-1/");
+    QVERIFY(QDir().mkpath(dated));
+    const QString crashed = QStringLiteral(".QXR30.wdb.%1-%2-0badc0de.tmp").arg(Leftovers::hostTag()).arg(endedPid);
+    const QString running =
+        QStringLiteral(".QXR30.wdb.%1-%2-0badc0de.tmp").arg(Leftovers::hostTag()).arg(QCoreApplication::applicationPid());
+    const QString dataDir = Session::appDir() + QStringLiteral("Data/");
+    const QStringList gone = {dataDir + crashed, dataDir + crashed + QStringLiteral("-journal"),
+                              AppPaths::backupDir() + crashed, dated + crashed};
+    const QStringList kept = {dataDir + running, AppPaths::backupDir() + QStringLiteral(".keep.tmp"),
+                              dated + QStringLiteral("QXR30.wdb")};
+    for (const QString &f : gone + kept)
+        writeAll(f, "partial");
+
+    QString error;
+    QVERIFY2(Startup::openDatabase(&error), qPrintable(error));
+    for (const QString &f : gone)
+        QVERIFY2(!QFile::exists(f), qPrintable(f));
+    for (const QString &f : kept)
+        QVERIFY2(QFile::exists(f), qPrintable(f));
 }
 
 void TestStartup::foldersOneLevelAtATime()

@@ -10,6 +10,7 @@
 #include "session/AppPaths.h"
 #include "session/ServerFile.h"
 #include "session/Session.h"
+#include "session/Settings.h"
 
 #include <QAtomicInt>
 #include <QProcess>
@@ -125,6 +126,7 @@ private slots:
     void refusedWhileAnotherCopyRuns_data();
     void refusedWhileAnotherCopyRuns();
     void leftoversOfInterruptedCopiesAreRemoved();
+    void relocationKeepsPasswordOutOfServerFile();
 
 private:
     QString live() const { return AppPaths::defaultDatabaseFile(); }
@@ -508,7 +510,7 @@ void TestBackup::serverBackupAndRestoreRoundTrip()
 {
     if (!m_env->isPostgres())
         QSKIP("a database server only");
-    if (!Backup::serverToolsMissing(true).isEmpty())
+    if (!Backup::serverToolsMissing().isEmpty())
         QSKIP("pg_dump / pg_restore not installed");
     addCustomers(QStringLiteral("OLD"), 5);
     const QString target = m_out->filePath(QStringLiteral("server.wdb"));
@@ -554,7 +556,7 @@ void TestBackup::serverRestoreRefusesBadSources()
     QFETCH(QString, kind);
     if (!m_env->isPostgres())
         QSKIP("a database server only");
-    if (!Backup::serverToolsMissing(true).isEmpty())
+    if (!Backup::serverToolsMissing().isEmpty())
         QSKIP("pg_dump / pg_restore not installed");
     addCustomers(QStringLiteral("K"), 300);
     QString error;
@@ -608,7 +610,7 @@ void TestBackup::refusedWhileAnotherCopyRuns()
     QFETCH(QString, action);
     QFETCH(QString, other);
     QFETCH(bool, refused);
-    if (m_env->isPostgres() && !Backup::serverToolsMissing(true).isEmpty())
+    if (m_env->isPostgres() && !Backup::serverToolsMissing().isEmpty())
         QSKIP("pg_dump / pg_restore not installed");
     addCustomers(QStringLiteral("LIVE"), 3);
     QString error;
@@ -698,6 +700,28 @@ void TestBackup::leftoversOfInterruptedCopiesAreRemoved()
         QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
     for (const QString &f : keptFiles)
         QVERIFY2(QFileInfo::exists(f), qPrintable(f));
+}
+
+// A URI typed into the location window may carry a password: it goes to the owner-only settings.
+void TestBackup::relocationKeepsPasswordOutOfServerFile()
+{
+    if (!m_env->isPostgres())
+        QSKIP("a database server only");
+    QUrl url(m_env->location());
+    url.setPassword(QStringLiteral("typed-secret")); // the trust-auth test server ignores it
+    url.setQuery(QStringLiteral("sslmode=disable"));
+    QString error;
+    QVERIFY2(Backup::relocate(url.toString(), &error), qPrintable(error));
+    const QByteArray line = readAll(AppPaths::serverFile());
+    QVERIFY2(!line.contains("typed-secret"), line.constData());
+    url.setPassword(QString());
+    QCOMPARE(line, (url.toString() + QStringLiteral("\r\n")).toUtf8());
+    QCOMPARE(Settings::databasePassword(), QStringLiteral("typed-secret"));
+    // Later changes of other settings rewrite the file: it stays private.
+    Settings::setValue(QStringLiteral("Company/WebAddress"), QStringLiteral("www.example.test"));
+    QCOMPARE(QFileInfo(Settings::filePath()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(Settings::databasePassword(), QStringLiteral("typed-secret"));
 }
 
 int main(int argc, char *argv[])

@@ -83,7 +83,7 @@ QString BackupWindows::chooseOpen(QWidget *parent, const QString &title, const Q
 void BackupWindows::openBackup(QWidget *parent)
 {
     if (Backup::liveIsServer()) {
-        if (const QString missing = Backup::serverToolsMissing(false); !missing.isEmpty()) {
+        if (const QString missing = Backup::serverToolsMissing(); !missing.isEmpty()) {
             Prompter::warn(parent, missing);
             return;
         }
@@ -96,7 +96,7 @@ void BackupWindows::openBackup(QWidget *parent)
 void BackupWindows::openRestore(QWidget *parent)
 {
     if (Backup::liveIsServer()) {
-        if (const QString missing = Backup::serverToolsMissing(true); !missing.isEmpty()) {
+        if (const QString missing = Backup::serverToolsMissing(); !missing.isEmpty()) {
             Prompter::warn(parent, missing);
             return;
         }

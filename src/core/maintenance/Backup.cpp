@@ -10,6 +10,7 @@
 #include "security/CurrentRights.h"
 #include "session/AppPaths.h"
 #include "session/ServerFile.h"
+#include "session/Settings.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -198,14 +200,12 @@ bool liveIsServer()
     return Database::isServerLocation(liveLocation());
 }
 
-QString serverToolsMissing(bool restore)
+QString serverToolsMissing()
 {
-    for (const QString &tool : {QStringLiteral("pg_dump"), QStringLiteral("pg_restore")}) {
-        if (!restore && tool == QLatin1String("pg_restore") && !ServerBackup::toolPath(tool).isEmpty())
-            continue;
+    // A backup is read back by pg_restore before it counts; a restore takes its safety copy first.
+    for (const QString &tool : {QStringLiteral("pg_dump"), QStringLiteral("pg_restore")})
         if (ServerBackup::toolPath(tool).isEmpty())
             return ServerBackup::missingToolMessage(tool);
-    }
     return {};
 }
 
@@ -334,7 +334,7 @@ namespace {
 
 bool serverBackupTo(const QString &target, bool replaceTarget, const QDate &day, QString *error)
 {
-    if (const QString missing = serverToolsMissing(false); !missing.isEmpty()) {
+    if (const QString missing = serverToolsMissing(); !missing.isEmpty()) {
         setError(error, missing);
         return false;
     }
@@ -417,7 +417,7 @@ namespace {
 
 bool serverRestoreFrom(const QString &source, const QDate &day, QString *error)
 {
-    if (const QString missing = serverToolsMissing(true); !missing.isEmpty()) {
+    if (const QString missing = serverToolsMissing(); !missing.isEmpty()) {
         setError(error, missing);
         return false;
     }
@@ -551,6 +551,26 @@ bool restoreFrom(const QString &source, const QDate &day, QString *error)
     return true;
 }
 
+namespace {
+
+// Server.txt never holds a password: one typed into the URI goes to the owner-only settings.
+bool writeServerFile(const QString &location)
+{
+    QString line = location;
+    if (Database::isServerLocation(location)) {
+        QUrl url(location);
+        if (!url.password().isEmpty()) {
+            if (!Settings::setDatabasePassword(url.password()))
+                return false;
+            url.setPassword(QString());
+            line = url.toString();
+        }
+    }
+    return ServerFile::writeLine(AppPaths::serverFile(), line);
+}
+
+} // namespace
+
 bool relocate(const QString &location, QString *error)
 {
     const QString old = liveLocation();
@@ -567,7 +587,7 @@ bool relocate(const QString &location, QString *error)
     }
     // The database in use already: only Server.txt is rewritten, the connection stays.
     if (Database::isOpen() && location == old) {
-        if (ServerFile::writeLine(AppPaths::serverFile(), location))
+        if (writeServerFile(location))
             return true;
         setError(error, QStringLiteral("无法写入 %1，设置未作改变。").arg(AppPaths::serverFile()));
         return false;
@@ -583,7 +603,7 @@ bool relocate(const QString &location, QString *error)
         setError(error, QStringLiteral("无法连接到 %1（%2），设置未作改变。").arg(Database::describe(location), why));
         return false;
     }
-    if (!ServerFile::writeLine(AppPaths::serverFile(), location)) {
+    if (!writeServerFile(location)) {
         Database::close();
         QString again;
         reopen(old, &again);

@@ -24,7 +24,7 @@ QString liveLocation();
 bool liveIsServer();
 // Why backup or restore of the server database cannot run here (its tools are missing);
 // empty when they can.
-QString serverToolsMissing(bool restore);
+QString serverToolsMissing();
 
 // Other running copies of the program on the live database: for a file, the copies that
 // announced themselves beside it (Presence); for a server, its sessions of the program.
