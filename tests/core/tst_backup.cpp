@@ -14,6 +14,7 @@
 
 #include <QAtomicInt>
 #include <QProcess>
+#include <QSysInfo>
 #include <cstdio>
 #include <QUrl>
 #include <QDir>
@@ -127,6 +128,8 @@ private slots:
     void refusedWhileAnotherCopyRuns();
     void leftoversOfInterruptedCopiesAreRemoved();
     void relocationKeepsPasswordOutOfServerFile();
+    void copiesAnnouncedBesideTheFile_data();
+    void copiesAnnouncedBesideTheFile();
 
 private:
     QString live() const { return AppPaths::defaultDatabaseFile(); }
@@ -722,6 +725,52 @@ void TestBackup::relocationKeepsPasswordOutOfServerFile()
     QCOMPARE(QFileInfo(Settings::filePath()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(Settings::databasePassword(), QStringLiteral("typed-secret"));
+}
+
+void TestBackup::copiesAnnouncedBesideTheFile_data()
+{
+    QTest::addColumn<QString>("host");   // "self" = this machine
+    QTest::addColumn<QString>("pid");    // "self", "dead" or a number
+    QTest::addColumn<int>("ageMinutes"); // since the file was last touched
+    QTest::addColumn<int>("counted");
+    QTest::newRow("this machine, running") << "self" << "self" << 0 << 1;
+    QTest::newRow("this machine, process gone") << "self" << "dead" << 0 << 0;
+    QTest::newRow("other machine, touched lately") << "otherbox" << "4242" << 3 << 1;
+    QTest::newRow("other machine, silent for long") << "otherbox" << "4242" << 30 << 0;
+}
+
+// The lock files of copies on this and on other machines sharing the folder, as QLockFile writes
+// them: running copies count, ended ones are skipped and their files removed.
+void TestBackup::copiesAnnouncedBesideTheFile()
+{
+    QXR_REQUIRE_FILE();
+    QFETCH(QString, host);
+    QFETCH(QString, pid);
+    QFETCH(int, ageMinutes);
+    QFETCH(int, counted);
+    const QString folder = Presence::folderFor(live());
+    QVERIFY(QDir().mkpath(folder));
+    if (pid == QLatin1String("self")) {
+        pid = QString::number(QCoreApplication::applicationPid());
+    } else if (pid == QLatin1String("dead")) {
+        QProcess ended;
+        ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+        QVERIFY(ended.waitForStarted());
+        pid = QString::number(ended.processId());
+        QVERIFY(ended.waitForFinished());
+    }
+    if (host == QLatin1String("self"))
+        host = QSysInfo::machineHostName();
+    const QString path = folder + QStringLiteral("/%1-%2.lock").arg(host, pid);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("%1\n%2\n%3\n").arg(pid, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), host).toUtf8());
+        QVERIFY(f.flush());
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60 * ageMinutes), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(Presence::othersOn(live()), counted);
+    QCOMPARE(QFileInfo::exists(path), counted == 1);
 }
 
 int main(int argc, char *argv[])
