@@ -5,11 +5,13 @@
 #include "session/AppPaths.h"
 #include "session/ServerFile.h"
 #include "session/Session.h"
+#include "session/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -165,7 +167,21 @@ int runInit(QStringList args)
     // existing one is left alone, since it may hold another installation's data.
     if (serverGiven && !QFileInfo::exists(defaultFile) && !createAndSeed(defaultFile, false, QString(), false))
         return Exit::Failed;
-    if (!ServerFile::writeLine(AppPaths::serverFile(), location)) {
+    // Server.txt is read by anyone who can read the program folder: a password given in the URI
+    // goes into the settings file, readable by its owner only.
+    QString serverLine = location;
+    if (serverGiven) {
+        QUrl url(server);
+        if (!url.password().isEmpty()) {
+            if (!Settings::setDatabasePassword(url.password())) {
+                err(QStringLiteral("无法写入 %1").arg(Settings::filePath()));
+                return Exit::Failed;
+            }
+            url.setPassword(QString());
+            serverLine = url.toString();
+        }
+    }
+    if (!ServerFile::writeLine(AppPaths::serverFile(), serverLine)) {
         err(QStringLiteral("无法写入 %1").arg(AppPaths::serverFile()));
         return Exit::Failed;
     }

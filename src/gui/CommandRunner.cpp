@@ -3,17 +3,38 @@
 #include "Prompter.h"
 
 #include "db/DbError.h"
+#include "db/SqlErrors.h"
 #include "log/ActionLog.h"
 #include "security/CurrentRights.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+// A statement that may wait for another workstation's lock shows the wait cursor meanwhile.
+void showWait(bool waiting)
+{
+    if (waiting)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace
 
 namespace CommandRunner {
 
 bool guarded(QWidget *parent, const std::function<void()> &body)
 {
+    static const bool indicatorInstalled = (DbWait::setIndicator(&showWait), true);
+    Q_UNUSED(indicatorInstalled);
     const BusyCursor busy;
     try {
         body();
         return true;
+    } catch (const DbBusyError &e) {
+        // Nothing was stored and nothing is lost: the user tries again later.
+        Prompter::warn(parent, e.message());
     } catch (const DbError &e) {
         Prompter::error(parent, e.message());
     } catch (const std::exception &e) {

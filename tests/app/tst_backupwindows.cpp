@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/RecordSet.h"
 #include "db/Sql.h"
+#include "db/Presence.h"
 #include "maintenance/Backup.h"
 #include "maintenance/BackupWindows.h"
 #include "security/CurrentRights.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
+#include <QUrl>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -131,6 +134,8 @@ private slots:
     void restoreReplacesDataAfterSafetyCopy();
     void restoreRefusals_data();
     void restoreRefusals();
+    void restoreAndLocationRefusedWhileAnotherCopyWorks_data();
+    void restoreAndLocationRefusedWhileAnotherCopyWorks();
     void serverSettingSwitchesDatabase();
     void serverSettingRefusals_data();
     void serverSettingRefusals();
@@ -427,6 +432,77 @@ void TestBackupWindows::restoreRefusals()
     QVERIFY(!QFileInfo::exists(m_env->appDir() + QStringLiteral("Backup/2026-12-9")));
 }
 
+void TestBackupWindows::restoreAndLocationRefusedWhileAnotherCopyWorks_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("restore") << "restore";
+    QTest::newRow("location") << "location";
+}
+
+// Another copy works on the database (here announced the way a copy on this machine does it, or
+// a session of the program on the server): the window says so, with the count, and changes
+// nothing; the wait cursor is gone again.
+void TestBackupWindows::restoreAndLocationRefusedWhileAnotherCopyWorks()
+{
+    QFETCH(QString, window);
+    addCustomer(QStringLiteral("STAY"));
+    QString error;
+    const QString saved = m_out->filePath(QStringLiteral("saved.wdb"));
+    if (m_env->isPostgres() && !Backup::serverToolsMissing().isEmpty())
+        QSKIP("pg_dump / pg_restore not installed");
+    QVERIFY2(m_env->isPostgres() ? Backup::backupTo(saved, false, kToday, &error) : Backup::snapshot(saved, false, &error),
+             qPrintable(error));
+    QVERIFY(QDir(m_env->appDir() + QStringLiteral("Backup")).removeRecursively());
+    QVERIFY(QDir().mkpath(m_env->appDir() + QStringLiteral("Backup")));
+
+    std::unique_ptr<QLockFile> announced;
+    QSqlDatabase session;
+    if (m_env->isPostgres()) {
+        const QUrl url(m_env->location());
+        session = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("copy"));
+        session.setHostName(url.host());
+        session.setPort(url.port(5432));
+        session.setDatabaseName(url.path().mid(1));
+        session.setUserName(url.userName());
+        QVERIFY(session.open());
+        QVERIFY(QSqlQuery(session).exec(QStringLiteral("SET application_name = 'qxr'")));
+    } else {
+        const QString folder = Presence::folderFor(m_env->location());
+        QVERIFY(QDir().mkpath(folder));
+        announced = std::make_unique<QLockFile>(folder + QStringLiteral("/otherhost-1.lock"));
+        QVERIFY(announced->tryLock(0));
+    }
+    const QByteArray serverBefore = ServerFile::readFirstLine(AppPaths::serverFile()).toUtf8();
+
+    bool done = true;
+    if (window == QLatin1String("restore")) {
+        TfrmRestore w;
+        w.show();
+        w.pathEdit()->setText(saved);
+        done = w.runRestore();
+        QCOMPARE(m_prompter->messages().size(), 2); // the question, then the refusal
+    } else {
+        TfrmServer w;
+        w.show();
+        w.pathEdit()->setText(m_env->isPostgres() ? m_env->location() + QStringLiteral("?sslmode=disable") : saved);
+        done = w.runSave();
+        QCOMPARE(m_prompter->messages().size(), 1);
+    }
+    QVERIFY(!done);
+    QVERIFY2(m_prompter->lastText().contains(QStringLiteral("另有 1 个")), qPrintable(m_prompter->lastText()));
+    QCOMPARE(m_prompter->messages().last().icon, QMessageBox::Warning);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(Database::isOpen());
+    QVERIFY(hasCustomer(QStringLiteral("STAY")));
+    QCOMPARE(ServerFile::readFirstLine(AppPaths::serverFile()).toUtf8(), serverBefore);
+    QVERIFY(!QFileInfo::exists(m_env->appDir() + QStringLiteral("Backup/2026-12-9")));
+    if (session.isValid()) {
+        session.close();
+        session = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    }
+}
+
 void TestBackupWindows::serverSettingSwitchesDatabase()
 {
     QXR_REQUIRE_FILE();
@@ -512,14 +588,11 @@ void TestBackupWindows::openShowsWindowOrServerMessage()
         window = QStringLiteral("frmServer");
     }
     const QString seen = openAndClose(open);
-    if (m_env->isPostgres() && kind != QLatin1String("server")) {
-        // The server's data are backed up and restored on the server, not by copying files.
+    // On a server the same windows work through the server's tools, when they are installed.
+    if (m_env->isPostgres() && kind != QLatin1String("server") && !Backup::serverToolsMissing().isEmpty()) {
         QVERIFY(seen.isEmpty());
         QCOMPARE(m_prompter->messages().size(), 1);
-        QCOMPARE(m_prompter->messages().first().icon, QMessageBox::Warning);
-        QVERIFY(m_prompter->lastText().contains(QStringLiteral("服务器")));
-        QVERIFY(!m_prompter->lastText().contains(QStringLiteral("password")));
-        QVERIFY(!QFileInfo::exists(m_env->appDir() + QStringLiteral("Backup")));
+        QVERIFY(m_prompter->lastText().contains(QStringLiteral("pg_")));
         return;
     }
     QCOMPARE(seen, window);

@@ -2,9 +2,11 @@
 
 #include "Prompter.h"
 #include "db/Database.h"
+#include "db/Migrations.h"
 #include "log/ActionLog.h"
 #include "main/MainWindow.h"
 #include "main/Startup.h"
+#include "maintenance/Leftovers.h"
 #include "session/AppPaths.h"
 #include "session/Session.h"
 
@@ -12,6 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -29,6 +34,21 @@ void writeAll(const QString &path, const QByteArray &data)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(data);
+}
+
+// Runs statements on a file through a private connection, as another tool would have made it.
+void sqliteFile(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(sql));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("maker"));
 }
 
 QByteArray defaultLine() { return (Session::appDir() + QStringLiteral("Data/QXR30.wdb\r\n")).toUtf8(); }
@@ -55,7 +75,10 @@ private slots:
     void onlyFirstLineIsUsed();
     void failedConnectionResetsServerFile_data();
     void failedConnectionResetsServerFile();
+    void onlyProgramDatabasesAreOpened_data();
+    void onlyProgramDatabasesAreOpened();
     void validDatabaseElsewhereButNoDataFile();
+    void leftoversOfACrashedCopyGoAtStart();
     void foldersOneLevelAtATime();
     void runEndsWithoutLoginWhenConnectionFails();
     void runEndsAfterLoginWhenDataFileMissing();
@@ -116,6 +139,59 @@ void TestStartup::failedConnectionResetsServerFile()
         QVERIFY2(prompter.lastText().contains(named), qPrintable(prompter.lastText()));
 }
 
+void TestStartup::onlyProgramDatabasesAreOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("hint"); // what the message must say
+    QTest::newRow("zero-length file") << "empty" << QStringLiteral("是空文件");
+    QTest::newRow("text file") << "text" << QStringLiteral("不是数据库文件");
+    QTest::newRow("database without tables") << "blank" << QStringLiteral("qxr-cli init");
+    QTest::newRow("another program's tables") << "foreign" << QStringLiteral("不是本程序的数据库");
+    QTest::newRow("program tables without version") << "unversioned" << QStringLiteral("不是本程序的数据库");
+    QTest::newRow("newer schema version") << "newer" << QStringLiteral("请升级程序");
+}
+
+// Start-up names what is wrong and leaves the file byte for byte as it was: no tables written
+// into it, no journal mode switched, no journal files left beside it.
+void TestStartup::onlyProgramDatabasesAreOpened()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, hint);
+    Home home;
+    QXR_REQUIRE_ENV(home.env);
+    QTemporaryDir elsewhere;
+    QString path = elsewhere.filePath("other.wdb");
+    if (kind == "empty") {
+        writeAll(path, QByteArray());
+    } else if (kind == "text") {
+        writeAll(path, "name,phone\r\n");
+    } else if (kind == "blank") {
+        sqliteFile(path, {"PRAGMA user_version=7"});
+    } else if (kind == "foreign") {
+        sqliteFile(path, {"CREATE TABLE invoices (id INTEGER PRIMARY KEY, total REAL)",
+                          "INSERT INTO invoices (total) VALUES (12.5)"});
+    } else if (kind == "unversioned") {
+        sqliteFile(path, {"CREATE TABLE tblUser (UserID TEXT)"});
+    } else if (kind == "newer") {
+        QString error;
+        QVERIFY2(Database::create(path, false, &error), qPrintable(error));
+        Database::close();
+        sqliteFile(path, {QStringLiteral("UPDATE qxr_schema SET version = %1").arg(Migrations::latestVersion() + 1)});
+    }
+    const QByteArray before = readAll(path);
+    writeAll(AppPaths::serverFile(), path.toUtf8() + "\r\n");
+
+    ScriptedPrompter prompter;
+    QVERIFY(!Startup::connectOrExplain(nullptr));
+    QVERIFY(!Database::isOpen());
+    QCOMPARE(prompter.messages().size(), 1);
+    QVERIFY2(prompter.lastText().contains(path) && prompter.lastText().contains(hint), qPrintable(prompter.lastText()));
+    QVERIFY(readAll(path) == before);
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        QVERIFY2(!QFile::exists(path + suffix), suffix);
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
 void TestStartup::validDatabaseElsewhereButNoDataFile()
 {
     Home home;
@@ -134,6 +210,39 @@ void TestStartup::validDatabaseElsewhereButNoDataFile()
     QCOMPARE(message, QStringLiteral("对不起，数据文件没有找到！请查找QXR30.wdb文件，\r并将文件复制到") + Session::appDir()
                           + QStringLiteral("Data目录下！"));
     QCOMPARE(readAll(AppPaths::serverFile()), moved.toUtf8() + "\r\n"); // a good location stays
+}
+
+// A backup or restore cut short by a crash left its hidden temporary copies; the next start
+// removes them, and leaves alone what a running copy is still writing and files of other names.
+void TestStartup::leftoversOfACrashedCopyGoAtStart()
+{
+    Home home;
+    QXR_REQUIRE_ENV(home.env);
+    writeAll(AppPaths::serverFile(), home.env.location().toUtf8() + "\r\n");
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("0.2")});
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString dated = AppPaths::backupDir() + QStringLiteral("2026-12-1/");
+    QVERIFY(QDir().mkpath(dated));
+    const QString crashed = QStringLiteral(".QXR30.wdb.%1-%2-0badc0de.tmp").arg(Leftovers::hostTag()).arg(endedPid);
+    const QString running =
+        QStringLiteral(".QXR30.wdb.%1-%2-0badc0de.tmp").arg(Leftovers::hostTag()).arg(QCoreApplication::applicationPid());
+    const QString dataDir = Session::appDir() + QStringLiteral("Data/");
+    const QStringList gone = {dataDir + crashed, dataDir + crashed + QStringLiteral("-journal"),
+                              AppPaths::backupDir() + crashed, dated + crashed};
+    const QStringList kept = {dataDir + running, AppPaths::backupDir() + QStringLiteral(".keep.tmp"),
+                              dated + QStringLiteral("QXR30.wdb")};
+    for (const QString &f : gone + kept)
+        writeAll(f, "partial");
+
+    QString error;
+    QVERIFY2(Startup::openDatabase(&error), qPrintable(error));
+    for (const QString &f : gone)
+        QVERIFY2(!QFile::exists(f), qPrintable(f));
+    for (const QString &f : kept)
+        QVERIFY2(QFile::exists(f), qPrintable(f));
 }
 
 void TestStartup::foldersOneLevelAtATime()

@@ -5,11 +5,18 @@
 #include "db/RecordSet.h"
 #include "db/Sql.h"
 #include "maintenance/Backup.h"
+#include "maintenance/Leftovers.h"
+#include "db/Presence.h"
 #include "session/AppPaths.h"
 #include "session/ServerFile.h"
 #include "session/Session.h"
+#include "session/Settings.h"
 
 #include <QAtomicInt>
+#include <QProcess>
+#include <QSysInfo>
+#include <cstdio>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,7 +121,15 @@ private slots:
     void relocateSwitchesDatabaseAndServerFile();
     void relocateRefusesNonDatabase_data();
     void relocateRefusesNonDatabase();
-    void serverDatabaseIsNotCopied();
+    void serverBackupAndRestoreRoundTrip();
+    void serverRestoreRefusesBadSources_data();
+    void serverRestoreRefusesBadSources();
+    void refusedWhileAnotherCopyRuns_data();
+    void refusedWhileAnotherCopyRuns();
+    void leftoversOfInterruptedCopiesAreRemoved();
+    void relocationKeepsPasswordOutOfServerFile();
+    void copiesAnnouncedBesideTheFile_data();
+    void copiesAnnouncedBesideTheFile();
 
 private:
     QString live() const { return AppPaths::defaultDatabaseFile(); }
@@ -438,23 +453,333 @@ void TestBackup::relocateRefusesNonDatabase()
         QCOMPARE(readAll(target), content);
 }
 
-void TestBackup::serverDatabaseIsNotCopied()
+namespace {
+
+// Another copy of the program on the same database: this test binary started again, opening the
+// database as the program does and holding it until its input closes.
+struct OtherCopy {
+    QProcess process;
+    bool start(const QString &location)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QXR_HOLD_DATABASE"), location);
+        env.insert(QStringLiteral("QXR_HOLD_APPDIR"), Session::appDir());
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), {});
+        return process.waitForStarted() && process.waitForReadyRead(30000)
+            && process.readAllStandardOutput().contains("ready");
+    }
+    void end()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(30000))
+            process.kill();
+        process.waitForFinished();
+    }
+    void crash()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    ~OtherCopy()
+    {
+        if (process.state() != QProcess::NotRunning)
+            crash();
+    }
+};
+
+int holdDatabase(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Session::setAppDir(qEnvironmentVariable("QXR_HOLD_APPDIR"));
+    QString error;
+    if (!Database::open(qEnvironmentVariable("QXR_HOLD_DATABASE"), &error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers")); // working on it, as a copy does
+    std::puts("ready");
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+    Database::close();
+    return 0;
+}
+
+} // namespace
+
+void TestBackup::serverBackupAndRestoreRoundTrip()
 {
     if (!m_env->isPostgres())
         QSKIP("a database server only");
-    QVERIFY(Backup::liveIsServer());
-    const QString target = m_out->filePath(QStringLiteral("x.wdb"));
+    if (!Backup::serverToolsMissing().isEmpty())
+        QSKIP("pg_dump / pg_restore not installed");
+    addCustomers(QStringLiteral("OLD"), 5);
+    const QString target = m_out->filePath(QStringLiteral("server.wdb"));
     QString error;
-    QVERIFY(!Backup::backupTo(target, false, kDay, &error));
-    QCOMPARE(error, Backup::serverBackupMessage());
+    QVERIFY2(Backup::backupTo(target, false, kDay, &error), qPrintable(error));
     QVERIFY(!error.contains(QStringLiteral("password")));
-    QVERIFY(!QFileInfo::exists(target));
-    QVERIFY(!QFileInfo::exists(Backup::datedCopyPath(kDay)));
-    QVERIFY(writeFile(target, "anything"));
-    QVERIFY(!Backup::restoreFrom(target, kDay, &error));
-    QCOMPARE(error, Backup::serverRestoreMessage());
+    for (const QString &archive : {target, Backup::datedCopyPath(kDay)}) {
+        QVERIFY2(readAll(archive).startsWith("PGDMP"), qPrintable(archive));
+        QVERIFY2(Backup::isProgramDatabase(archive, &error) == false, "an archive is no database file");
+    }
+    // Nothing temporary stays beside the archives.
+    QCOMPARE(entries(m_out->path()), QStringList{QStringLiteral("server.wdb")});
+    QCOMPARE(entries(Backup::backupFolder() + Backup::datedFolderName(kDay)), QStringList{Backup::databaseFileName()});
+
+    addCustomers(QStringLiteral("NEW"), 7);
+    QVERIFY2(Backup::restoreFrom(target, kNextDay, &error), qPrintable(error));
     QVERIFY(Database::isOpen());
+    QCOMPARE(liveCount(QStringLiteral("OLD")), 5);
+    QCOMPARE(liveCount(QStringLiteral("NEW")), 0);
+    // The safety copy of the next day holds the data as they were before the restore.
+    QVERIFY(readAll(Backup::datedCopyPath(kNextDay)).startsWith("PGDMP"));
+    QVERIFY2(Backup::restoreFrom(Backup::datedCopyPath(kNextDay), kNextDay, &error), qPrintable(error));
+    QCOMPARE(liveCount(QStringLiteral("NEW")), 7);
+    // The restored database works on: writes and auto-numbers go on.
+    Backup::refreshAfterReconnect();
+    addCustomers(QStringLiteral("AFTER"), 2);
+    QCOMPARE(liveCount(QStringLiteral("AFTER")), 2);
 }
 
-QTEST_GUILESS_MAIN(TestBackup)
+void TestBackup::serverRestoreRefusesBadSources_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text file") << QStringLiteral("text");
+    QTest::newRow("cut-off archive") << QStringLiteral("truncated");
+    QTest::newRow("embedded database file") << QStringLiteral("sqlite");
+    QTest::newRow("archive of another database") << QStringLiteral("foreign");
+    QTest::newRow("missing file") << QStringLiteral("missing");
+}
+
+// The archive is checked before anything is replaced, and a failure leaves the data as they were.
+void TestBackup::serverRestoreRefusesBadSources()
+{
+    QFETCH(QString, kind);
+    if (!m_env->isPostgres())
+        QSKIP("a database server only");
+    if (!Backup::serverToolsMissing().isEmpty())
+        QSKIP("pg_dump / pg_restore not installed");
+    addCustomers(QStringLiteral("K"), 300);
+    QString error;
+    const QString source = m_out->filePath(QStringLiteral("source.wdb"));
+    if (kind == QLatin1String("text")) {
+        QVERIFY(writeFile(source, "PGDMP but not really\r\n"));
+    } else if (kind == QLatin1String("truncated")) {
+        const QString good = m_out->filePath(QStringLiteral("good.wdb"));
+        QVERIFY2(Backup::backupTo(good, false, kDay, &error), qPrintable(error));
+        QByteArray bytes = readAll(good);
+        bytes.truncate(bytes.size() * 2 / 3);
+        QVERIFY(writeFile(source, bytes));
+    } else if (kind == QLatin1String("sqlite")) {
+        QVERIFY(writeFile(source, readAll(AppPaths::defaultDatabaseFile())));
+    } else if (kind == QLatin1String("foreign")) {
+        // A database of another program, dumped by the same tool.
+        QSqlQuery q(Database::connection());
+        QVERIFY(q.exec(QStringLiteral("CREATE SCHEMA other")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE other.invoices (id INTEGER)")));
+        QProcess dump;
+        QUrl url(m_env->location());
+        dump.start(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--schema=other"),
+                                               QStringLiteral("--file=%1").arg(source), url.toString()});
+        QVERIFY(dump.waitForFinished(60000) && dump.exitCode() == 0);
+    }
+    QVERIFY(!Backup::restoreFrom(source, kNextDay, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(QStringLiteral("未作改变")) || kind == QLatin1String("missing"), qPrintable(error));
+    QVERIFY(Database::isOpen());
+    QCOMPARE(liveCount(QStringLiteral("K")), 300);
+    QVERIFY(!QFileInfo::exists(Backup::datedCopyPath(kNextDay)));
+}
+
+void TestBackup::refusedWhileAnotherCopyRuns_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("other"); // running, ended, crashed
+    QTest::addColumn<bool>("refused");
+    for (const char *action : {"restore", "relocate"}) {
+        QTest::addRow("%s, other copy running", action) << action << "running" << true;
+        QTest::addRow("%s, other copy ended", action) << action << "ended" << false;
+        QTest::addRow("%s, other copy crashed", action) << action << "crashed" << false;
+    }
+}
+
+// A restore or relocation under a running copy would leave it writing into a replaced file:
+// refused, naming how many copies, with the live database and its journals untouched. A copy
+// that has ended, also by a crash, no longer counts.
+void TestBackup::refusedWhileAnotherCopyRuns()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, other);
+    QFETCH(bool, refused);
+    if (m_env->isPostgres() && !Backup::serverToolsMissing().isEmpty())
+        QSKIP("pg_dump / pg_restore not installed");
+    addCustomers(QStringLiteral("LIVE"), 3);
+    QString error;
+    const QString source = m_out->filePath(QStringLiteral("saved.wdb"));
+    QVERIFY2(Backup::backupTo(source, false, kDay, &error), qPrintable(error));
+    addCustomers(QStringLiteral("LATER"), 2);
+    QString location = m_env->location();
+    if (action == QLatin1String("relocate"))
+        location = m_env->isPostgres() ? m_env->location() + QStringLiteral("?sslmode=disable") : source;
+    // The program's own connection is open: it reads its database again, as after a start.
+    QVERIFY2(Database::open(m_env->location(), &error), qPrintable(error));
+
+    OtherCopy copy;
+    QVERIFY2(copy.start(m_env->location()), qPrintable(copy.process.readAllStandardError()));
+    QCOMPARE(Backup::otherUsers(), 1);
+    if (other == QLatin1String("ended"))
+        copy.end();
+    else if (other == QLatin1String("crashed"))
+        copy.crash();
+    // The server drops the session of a client that went away a moment later.
+    const auto settle = [&] {
+        for (int i = 0; m_env->isPostgres() && i < 50 && Backup::otherUsers() > 0; ++i)
+            QTest::qWait(100);
+    };
+    if (other != QLatin1String("running"))
+        settle();
+    const QStringList dataBefore = entries(m_env->appDir() + QStringLiteral("Data"));
+    const QByteArray serverBefore = readAll(AppPaths::serverFile());
+
+    const bool done = action == QLatin1String("restore") ? Backup::restoreFrom(source, kNextDay, &error)
+                                                         : Backup::relocate(location, &error);
+    QCOMPARE(done, !refused);
+    QVERIFY(Database::isOpen());
+    if (refused) {
+        QVERIFY2(error.contains(QStringLiteral("另有 1 个")), qPrintable(error));
+        QCOMPARE(liveCount(QStringLiteral("LATER")), 2);
+        QCOMPARE(readAll(AppPaths::serverFile()), serverBefore);
+        // Not even the engine's journals of the file in use were touched.
+        QCOMPARE(entries(m_env->appDir() + QStringLiteral("Data")), dataBefore);
+        QVERIFY(!QFileInfo::exists(Backup::datedCopyPath(kNextDay)));
+        copy.end();
+        settle();
+        QCOMPARE(Backup::otherUsers(), 0);
+    } else if (action == QLatin1String("restore")) {
+        QCOMPARE(liveCount(QStringLiteral("LATER")), 0);
+        QCOMPARE(liveCount(QStringLiteral("LIVE")), 3);
+    } else {
+        QCOMPARE(ServerFile::readFirstLine(AppPaths::serverFile()), location);
+    }
+    if (!m_env->isPostgres()) {
+        // Only this copy's own announcement is left: a crashed copy's is cleared up by counting.
+        QStringList left = entries(Presence::folderFor(m_env->location()));
+        left.removeIf([](const QString &name) {
+            return name.endsWith(QStringLiteral("-%1.lock").arg(QCoreApplication::applicationPid()));
+        });
+        QCOMPARE(left, QStringList());
+    }
+}
+
+// Copies cut short (a crash between writing and renaming) leave hidden temporary files; the next
+// backup removes those whose writer has gone, and leaves a running writer's alone.
+void TestBackup::leftoversOfInterruptedCopiesAreRemoved()
+{
+    addCustomers(QStringLiteral("L"), 1);
+    const QString dated = Backup::backupFolder() + QStringLiteral("2026-12-1");
+    QVERIFY(QDir().mkpath(dated));
+    const QString dataDir = m_env->appDir() + QStringLiteral("Data");
+    OtherCopy gone;
+    QVERIFY(gone.start(m_env->location()));
+    const qint64 deadPid = gone.process.processId();
+    gone.crash();
+    const QString host = Leftovers::hostTag();
+    const QString stale = QStringLiteral(".QXR30.wdb.%1-%2-0badc0de.tmp").arg(host).arg(deadPid);
+    const QString running = QStringLiteral(".QXR30.wdb.%1-%2-0badc0de.tmp").arg(host).arg(QCoreApplication::applicationPid());
+    const QStringList staleFiles = {dataDir + QLatin1Char('/') + stale, dataDir + QLatin1Char('/') + stale + QStringLiteral("-journal"),
+                                    Backup::backupFolder() + stale, dated + QLatin1Char('/') + stale,
+                                    m_out->filePath(stale)};
+    const QStringList keptFiles = {dataDir + QLatin1Char('/') + running, m_out->filePath(QStringLiteral(".notes.tmp")),
+                                   m_out->filePath(QStringLiteral("QXR30.wdb.1234-0badc0de.tmp"))};
+    for (const QString &f : staleFiles + keptFiles)
+        QVERIFY2(writeFile(f, "partial copy"), qPrintable(f));
+    QVERIFY(Leftovers::isScratchName(Leftovers::scratchBeside(m_out->filePath(QStringLiteral("x.wdb"))).section(QLatin1Char('/'), -1)));
+
+    QString error;
+    QVERIFY2(Backup::backupTo(m_out->filePath(QStringLiteral("new.wdb")), false, kDay, &error), qPrintable(error));
+    for (const QString &f : staleFiles)
+        QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
+    for (const QString &f : keptFiles)
+        QVERIFY2(QFileInfo::exists(f), qPrintable(f));
+}
+
+// A URI typed into the location window may carry a password: it goes to the owner-only settings.
+void TestBackup::relocationKeepsPasswordOutOfServerFile()
+{
+    if (!m_env->isPostgres())
+        QSKIP("a database server only");
+    QUrl url(m_env->location());
+    url.setPassword(QStringLiteral("typed-secret")); // the trust-auth test server ignores it
+    url.setQuery(QStringLiteral("sslmode=disable"));
+    QString error;
+    QVERIFY2(Backup::relocate(url.toString(), &error), qPrintable(error));
+    const QByteArray line = readAll(AppPaths::serverFile());
+    QVERIFY2(!line.contains("typed-secret"), line.constData());
+    url.setPassword(QString());
+    QCOMPARE(line, (url.toString() + QStringLiteral("\r\n")).toUtf8());
+    QCOMPARE(Settings::databasePassword(), QStringLiteral("typed-secret"));
+    // Later changes of other settings rewrite the file: it stays private.
+    Settings::setValue(QStringLiteral("Company/WebAddress"), QStringLiteral("www.example.test"));
+    QCOMPARE(QFileInfo(Settings::filePath()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(Settings::databasePassword(), QStringLiteral("typed-secret"));
+}
+
+void TestBackup::copiesAnnouncedBesideTheFile_data()
+{
+    QTest::addColumn<QString>("host");   // "self" = this machine
+    QTest::addColumn<QString>("pid");    // "self", "dead" or a number
+    QTest::addColumn<int>("ageMinutes"); // since the file was last touched
+    QTest::addColumn<int>("counted");
+    QTest::newRow("this machine, running") << "self" << "self" << 0 << 1;
+    QTest::newRow("this machine, process gone") << "self" << "dead" << 0 << 0;
+    QTest::newRow("other machine, touched lately") << "otherbox" << "4242" << 3 << 1;
+    QTest::newRow("other machine, silent for long") << "otherbox" << "4242" << 30 << 0;
+}
+
+// The lock files of copies on this and on other machines sharing the folder, as QLockFile writes
+// them: running copies count, ended ones are skipped and their files removed.
+void TestBackup::copiesAnnouncedBesideTheFile()
+{
+    QXR_REQUIRE_FILE();
+    QFETCH(QString, host);
+    QFETCH(QString, pid);
+    QFETCH(int, ageMinutes);
+    QFETCH(int, counted);
+    const QString folder = Presence::folderFor(live());
+    QVERIFY(QDir().mkpath(folder));
+    if (pid == QLatin1String("self")) {
+        pid = QString::number(QCoreApplication::applicationPid());
+    } else if (pid == QLatin1String("dead")) {
+        QProcess ended;
+        ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+        QVERIFY(ended.waitForStarted());
+        pid = QString::number(ended.processId());
+        QVERIFY(ended.waitForFinished());
+    }
+    if (host == QLatin1String("self"))
+        host = QSysInfo::machineHostName();
+    const QString path = folder + QStringLiteral("/%1-%2.lock").arg(host, pid);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("%1\n%2\n%3\n").arg(pid, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), host).toUtf8());
+        QVERIFY(f.flush());
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60 * ageMinutes), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(Presence::othersOn(live()), counted);
+    QCOMPARE(QFileInfo::exists(path), counted == 1);
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("QXR_HOLD_DATABASE"))
+        return holdDatabase(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backup.moc"

@@ -9,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -30,6 +32,7 @@ private slots:
     void usageErrors();
     void demoFillsDatabaseOnce();
     void initOnServer();
+    void initOnServerKeepsPasswordOutOfServerFile();
 
 private:
     struct Result {
@@ -338,6 +341,74 @@ void TestCli::initOnServer()
     QCOMPARE(localUsers, 0);
     QCOMPARE(again.code, 1);
     QVERIFY(again.err.contains(QLatin1String("--force")));
+}
+
+// Server.txt is readable by anyone who can read the program folder: a password in the URI ends up
+// in the settings file instead, which only its owner may read.
+void TestCli::initOnServerKeepsPasswordOutOfServerFile()
+{
+    const QString base = qEnvironmentVariable("QXR_TEST_PG_URI");
+    if (base.isEmpty())
+        QSKIP("QXR_TEST_PG_URI is not set");
+    QUrl url(base);
+    const QString name = QStringLiteral("qxr_cli_pw_%1").arg(QCoreApplication::applicationPid());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cli_admin"));
+        db.setHostName(url.host());
+        db.setPort(url.port(5432));
+        db.setDatabaseName(url.path().mid(1));
+        db.setUserName(url.userName());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE DATABASE ") + name));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cli_admin"));
+    const auto drop = qScopeGuard([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cli_admin"));
+            db.setHostName(url.host());
+            db.setPort(url.port(5432));
+            db.setDatabaseName(QUrl(base).path().mid(1));
+            db.setUserName(url.userName());
+            if (db.open())
+                QSqlQuery(db).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cli_admin"));
+    });
+    url.setPath(QLatin1Char('/') + name);
+    const QString withoutPassword = url.toString();
+    url.setPassword(QStringLiteral("s3cret:pw@x")); // the trust-auth test server ignores it
+    const QString withPassword = url.toString();
+    QVERIFY(withPassword.contains(QLatin1String("s3cret")));
+
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("qxr.ini"));
+    {
+        QFile old(ini); // settings already there, readable by all: they stay, and become private
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("[Company]\nWebAddress=www.example.test\n");
+    }
+    QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                           | QFileDevice::ReadOther));
+    const Result r = run({QStringLiteral("--home"), dir.path(), QStringLiteral("init"), QStringLiteral("--server"),
+                          withPassword, QStringLiteral("--no-admin-password")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(!r.out.contains(QLatin1String("s3cret")) && !r.err.contains(QLatin1String("s3cret")));
+
+    QFile server(dir.filePath(QStringLiteral("Server.txt")));
+    QVERIFY(server.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(server.readAll()), withoutPassword + QStringLiteral("\r\n"));
+    QCOMPARE(QFileInfo(ini).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QSettings settings(ini, QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("Database/Password")).toString(), QStringLiteral("s3cret:pw@x"));
+    QCOMPARE(settings.value(QStringLiteral("Company/WebAddress")).toString(), QStringLiteral("www.example.test"));
+
+    // The program connects with what Server.txt and the settings say, not with a password of its own.
+    const Result demo = run({QStringLiteral("--home"), dir.path(), QStringLiteral("demo"), QStringLiteral("--customers"),
+                             QStringLiteral("3")});
+    QVERIFY2(demo.code == 0, qPrintable(demo.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

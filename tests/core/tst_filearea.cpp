@@ -53,6 +53,7 @@ private slots:
     void codesBecomeSafeFolders();
     void distinctCodesNeverShareAFolder();
     void codeThatLooksMappedIsMappedToo();
+    void customerNeverSharesTheProgramsFolders();
     void foldersAreCreatedOneLevelAtATime();
     void nothingIsMadeWithoutAProgramFolder();
     void pointingEmitsTheFolder();
@@ -94,6 +95,11 @@ void TestFileArea::codesBecomeSafeFolders_data()
     QTest::newRow("inner dot") << QStringLiteral("A.B") << true;
     QTest::newRow("underscore") << QStringLiteral("a_b") << true;
     QTest::newRow("device-like prefix") << QStringLiteral("CONSOLE") << true;
+    QTest::newRow("schedule folder") << QStringLiteral("Plans") << false;
+    QTest::newRow("schedule folder, other case") << QStringLiteral("pLANS") << false;
+    QTest::newRow("salespeople folder") << QStringLiteral("Operaters") << false;
+    QTest::newRow("salespeople folder, upper case") << QStringLiteral("OPERATERS") << false;
+    QTest::newRow("longer than a folder name") << QStringLiteral("Plans2") << true;
 }
 
 void TestFileArea::codesBecomeSafeFolders()
@@ -148,6 +154,24 @@ void TestFileArea::codeThatLooksMappedIsMappedToo()
     QVERIFY(mapped != QLatin1String("a/b"));
     QVERIFY(FileArea::folderName(mapped) != mapped);
     QVERIFY(FileArea::folderName(mapped) != FileArea::folderName(QStringLiteral("a/b")));
+}
+
+// The schedule's and the salespeople's folders live beside the customers': a customer whose code
+// names one of them (in any case, as a Windows share compares) gets a folder of its own.
+void TestFileArea::customerNeverSharesTheProgramsFolders()
+{
+    FreshHome home;
+    QVERIFY(!FileArea::ensurePlansFolder().isEmpty());
+    QVERIFY(!FileArea::ensureOperatersFolder().isEmpty());
+    const QStringList own = {FileArea::plansFolder().toLower(), FileArea::operatersFolder().toLower()};
+    const QStringList codes = {QStringLiteral("Plans"), QStringLiteral("plans"), QStringLiteral("Operaters"),
+                               QStringLiteral("oPeRaTeRs")};
+    for (const QString &code : codes) {
+        const QString folder = FileArea::ensureCustomerFolder(code);
+        QVERIFY2(!folder.isEmpty() && !own.contains(folder.toLower()), qPrintable(folder));
+        QCOMPARE(QFileInfo(folder).absolutePath(), FileArea::root());
+    }
+    QCOMPARE(QDir(FileArea::root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2 + codes.size());
 }
 
 void TestFileArea::foldersAreCreatedOneLevelAtATime()

@@ -9,6 +9,7 @@
 #include "CommandRunner.h"
 #include "Prompter.h"
 #include "db/Database.h"
+#include "maintenance/Backup.h"
 #include "security/CurrentRights.h"
 #include "session/AppPaths.h"
 #include "session/ServerFile.h"
@@ -38,8 +39,11 @@ bool openDatabase(QString *error)
 {
     const QString location = ServerFile::databaseLocation();
     QString why;
-    if (Database::open(location, &why))
+    if (Database::open(location, &why)) {
+        // What backups and restores cut short by a crash left behind.
+        Backup::removeLeftovers();
         return true;
+    }
     // The next start tries the default location.
     ServerFile::resetToDefault();
     if (error)

@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,6 +49,15 @@ QString runDialog(QWidget *parent, bool save, const QString &title, const QStrin
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+// Copies of a large database, and the server's tools, take their time: the wait cursor meanwhile.
+template <typename Work>
+bool withWaitCursor(Work work)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    return work();
 }
 
 // A path field shows the platform's separators; files are named as typed.
@@ -83,8 +94,10 @@ QString BackupWindows::chooseOpen(QWidget *parent, const QString &title, const Q
 void BackupWindows::openBackup(QWidget *parent)
 {
     if (Backup::liveIsServer()) {
-        Prompter::warn(parent, Backup::serverBackupMessage());
-        return;
+        if (const QString missing = Backup::serverToolsMissing(); !missing.isEmpty()) {
+            Prompter::warn(parent, missing);
+            return;
+        }
     }
     AppPaths::createOneLevel(Backup::backupFolder());
     TfrmBackup window(parent);
@@ -94,8 +107,10 @@ void BackupWindows::openBackup(QWidget *parent)
 void BackupWindows::openRestore(QWidget *parent)
 {
     if (Backup::liveIsServer()) {
-        Prompter::warn(parent, Backup::serverRestoreMessage());
-        return;
+        if (const QString missing = Backup::serverToolsMissing(); !missing.isEmpty()) {
+            Prompter::warn(parent, missing);
+            return;
+        }
     }
     AppPaths::createOneLevel(Backup::backupFolder());
     TfrmRestore window(parent);
@@ -188,7 +203,7 @@ bool TfrmBackup::runBackup()
             replace = true;
         }
         QString error;
-        if (!Backup::backupTo(target, replace, Session::today(), &error)) {
+        if (!withWaitCursor([&] { return Backup::backupTo(target, replace, Session::today(), &error); })) {
             Prompter::warn(this, QStringLiteral("对不起，数据备份失败：%1").arg(error));
             return;
         }
@@ -237,7 +252,7 @@ bool TfrmRestore::runRestore()
             return;
         }
         QString error;
-        const bool ok = Backup::restoreFrom(source, Session::today(), &error);
+        const bool ok = withWaitCursor([&] { return Backup::restoreFrom(source, Session::today(), &error); });
         refreshDatasets(this);
         if (!ok) {
             Prompter::warn(this, QStringLiteral("对不起，%1").arg(error));
@@ -288,7 +303,7 @@ bool TfrmServer::runSave()
             return;
         }
         QString error;
-        const bool ok = Backup::relocate(location, &error);
+        const bool ok = withWaitCursor([&] { return Backup::relocate(location, &error); });
         refreshDatasets(this);
         if (!ok) {
             Prompter::warn(this, QStringLiteral("对不起，%1").arg(error));

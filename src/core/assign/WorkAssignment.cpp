@@ -3,6 +3,7 @@
 #include "db/DataModule.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/SqlErrors.h"
 #include "db/RecordSet.h"
 #include "db/Sql.h"
 #include "db/SqlDialect.h"
@@ -34,16 +35,18 @@ public:
         const SqlDialect &d = Database::dialect();
         const QString sql = QStringLiteral("UPDATE %1 SET SUser = :target WHERE SUser = :source AND %2 = :code")
                                 .arg(table, d.ident(keyColumn));
+        const DbWait::Scope waiting;
         if (!m_query.prepare(sql))
-            throw DbError(m_query.lastError().text());
+            SqlErrors::raise(m_query.lastError());
     }
     int run(const QString &source, const QString &target, const QString &code)
     {
         m_query.bindValue(QStringLiteral(":target"), target);
         m_query.bindValue(QStringLiteral(":source"), source);
         m_query.bindValue(QStringLiteral(":code"), code);
+        const DbWait::Scope waiting;
         if (!m_query.exec())
-            throw DbError(m_query.lastError().text());
+            SqlErrors::raise(m_query.lastError());
         return qMax(0, m_query.numRowsAffected());
     }
 

@@ -1,6 +1,7 @@
 #include "LookupCache.h"
 #include "Database.h"
 #include "DbError.h"
+#include "SqlErrors.h"
 #include "Schema.h"
 
 #include <QSqlDriver>
@@ -63,7 +64,7 @@ std::shared_ptr<const LookupCache::Map> LookupCache::map(const QString &sourceTa
                             .arg(d.ident(table->canonicalName(codeColumn)), d.ident(table->canonicalName(nameColumn)),
                                  table->name);
     if (!q.exec(sql))
-        throw DbError(q.lastError().text());
+        SqlErrors::raise(q.lastError());
     auto result = std::make_shared<Map>();
     while (q.next()) {
         const QVariant code = q.value(0);

@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -92,6 +93,24 @@ int latestVersion() { return 1 + int(steps().size()); }
 bool hasSchema(const QSqlDatabase &db)
 {
     return tableExists(db, VersionTable) || tableExists(db, QStringLiteral("tblUser"));
+}
+
+State inspect(const QSqlDatabase &db, int *version)
+{
+    const int v = currentVersion(db);
+    if (version)
+        *version = v;
+    if (v <= 0) {
+        const QStringList tables = db.tables();
+        // The engine's own bookkeeping (sqlite_sequence) outlives the tables it served.
+        const bool any = std::any_of(tables.cbegin(), tables.cend(), [](const QString &t) {
+            return !t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+        });
+        return any ? State::Foreign : State::Empty;
+    }
+    if (v > latestVersion())
+        return State::Newer;
+    return v < latestVersion() ? State::Older : State::Current;
 }
 
 int currentVersion(const QSqlDatabase &db)

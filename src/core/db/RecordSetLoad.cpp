@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DbError.h"
 #include "LookupCache.h"
+#include "SqlErrors.h"
 
 #include <QDate>
 #include <QPointer>
@@ -453,10 +454,10 @@ void readQuery(const QString &sql, const QVariantMap &params, qsizetype expected
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text());
+        SqlErrors::raise(q.lastError());
     bindAll(q, sql, params);
     if (!q.exec())
-        throw DbError(q.lastError().text());
+        SqlErrors::raise(q.lastError());
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         names->append(rec.fieldName(i));
@@ -533,7 +534,10 @@ bool readSqlite(const QString &sql, const QVariantMap &params, qsizetype expecte
     if (!db)
         return false;
     const auto fail = [db]() {
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" Unable to execute statement"));
+        const QString text = QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" Unable to execute statement");
+        if (SqlErrors::isSqliteBusyCode(sqlite3_extended_errcode(db)))
+            throw DbBusyError(text);
+        throw DbError(text);
     };
 
     const QByteArray text = sql.toUtf8();

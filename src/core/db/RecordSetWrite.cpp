@@ -2,6 +2,7 @@
 #include "RecordSet.h"
 #include "Database.h"
 #include "DbError.h"
+#include "SqlErrors.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,12 +11,14 @@ namespace {
 
 void run(QSqlQuery &q, const QString &sql, const QList<QVariant> &binds)
 {
+    // The server prepares the statement, and already that waits for a table lock.
+    const DbWait::Scope waiting;
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text());
+        SqlErrors::raise(q.lastError());
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec())
-        throw DbError(q.lastError().text());
+        SqlErrors::raise(q.lastError());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Sql.h"
 #include "Database.h"
 #include "DbError.h"
+#include "SqlErrors.h"
 
 #include <QSqlError>
 
@@ -10,12 +11,14 @@ QSqlQuery exec(const QString &sql, const QVariantMap &params)
 {
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
+    // The server prepares the statement, and already that waits for a table lock.
+    const DbWait::Scope waiting;
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text());
+        SqlErrors::raise(q.lastError());
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
     if (!q.exec())
-        throw DbError(q.lastError().text());
+        SqlErrors::raise(q.lastError());
     return q;
 }
 
@@ -37,7 +40,7 @@ TransactionGuard::TransactionGuard()
 {
     QSqlDatabase db = Database::connection();
     if (!db.transaction())
-        throw DbError(db.lastError().text());
+        SqlErrors::raise(db.lastError());
 }
 
 TransactionGuard::~TransactionGuard()
@@ -49,11 +52,12 @@ TransactionGuard::~TransactionGuard()
 void TransactionGuard::commit()
 {
     QSqlDatabase db = Database::connection();
+    const DbWait::Scope waiting;
     if (!db.commit()) {
-        const QString err = db.lastError().text();
+        const QSqlError err = db.lastError();
         db.rollback();
         m_done = true;
-        throw DbError(err);
+        SqlErrors::raise(err);
     }
     m_done = true;
 }

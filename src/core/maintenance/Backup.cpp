@@ -1,24 +1,28 @@
 #include "Backup.h"
+#include "Leftovers.h"
+#include "ServerBackup.h"
 
 #include "db/DataModule.h"
 #include "db/Database.h"
 #include "db/Migrations.h"
+#include "db/Presence.h"
 #include "db/Schema.h"
 #include "security/CurrentRights.h"
 #include "session/AppPaths.h"
 #include "session/ServerFile.h"
+#include "session/Settings.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,14 +58,7 @@ QString liveFile()
 }
 
 // A name in the same folder, so that the final rename stays on one file system.
-QString scratchBeside(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.absolutePath() + QStringLiteral("/.%1.%2-%3.tmp")
-                                     .arg(info.fileName())
-                                     .arg(QCoreApplication::applicationPid())
-                                     .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-}
+QString scratchBeside(const QString &path) { return Leftovers::scratchBeside(path); }
 
 void removeJournals(const QString &path)
 {
@@ -203,19 +200,33 @@ bool liveIsServer()
     return Database::isServerLocation(liveLocation());
 }
 
-QString serverBackupMessage()
+QString serverToolsMissing()
 {
-    return QStringLiteral("数据库位于数据库服务器上（%1），本程序不能备份服务器上的数据。\r"
-                          "请由服务器管理员用数据库服务器的备份工具备份！")
-        .arg(Database::describe(liveLocation()));
+    // A backup is read back by pg_restore before it counts; a restore takes its safety copy first.
+    for (const QString &tool : {QStringLiteral("pg_dump"), QStringLiteral("pg_restore")})
+        if (ServerBackup::toolPath(tool).isEmpty())
+            return ServerBackup::missingToolMessage(tool);
+    return {};
 }
 
-QString serverRestoreMessage()
+int otherUsers()
 {
-    return QStringLiteral("数据库位于数据库服务器上（%1），本程序不能恢复服务器上的数据。\r"
-                          "请由服务器管理员用数据库服务器的恢复工具恢复！")
-        .arg(Database::describe(liveLocation()));
+    if (!Database::isOpen())
+        return 0;
+    if (liveIsServer())
+        return ServerBackup::otherSessions();
+    return Presence::othersOn(liveFile());
 }
+
+QString inUseMessage(int others, bool restore)
+{
+    return QStringLiteral("另有 %1 个工作站（本程序）正在使用当前数据库，现在不能%2。\r"
+                          "请让其他工作站先退出本程序，再%2！")
+        .arg(others)
+        .arg(restore ? QStringLiteral("恢复数据") : QStringLiteral("更改数据库位置"));
+}
+
+QStringList removeLeftovers() { return Leftovers::removeAll(liveIsServer() ? QString() : liveFile()); }
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -292,6 +303,8 @@ DatedCopy makeDatedCopy(const QDate &day, QString *error)
         setError(error, QStringLiteral("无法创建目录 %1").arg(folder));
         return DatedCopy::Failed;
     }
+    if (liveIsServer())
+        return ServerBackup::dump(liveLocation(), path, error) ? DatedCopy::Written : DatedCopy::Failed;
     return snapshot(path, false, error) ? DatedCopy::Written : DatedCopy::Failed;
 }
 
@@ -317,12 +330,59 @@ bool isProgramDatabase(const QString &file, QString *why)
     return ok;
 }
 
-bool backupTo(const QString &target, bool replaceTarget, const QDate &day, QString *error)
+namespace {
+
+bool serverBackupTo(const QString &target, bool replaceTarget, const QDate &day, QString *error)
 {
-    if (liveIsServer()) {
-        setError(error, serverBackupMessage());
+    if (const QString missing = serverToolsMissing(); !missing.isEmpty()) {
+        setError(error, missing);
         return false;
     }
+    if (!target.isEmpty()) {
+        const QFileInfo info(target);
+        if (info.isDir()) {
+            setError(error, QStringLiteral("%1 是一个目录").arg(target));
+            return false;
+        }
+        if (info.exists() && !replaceTarget && !sameFile(target, datedCopyPath(day))) {
+            setError(error, QStringLiteral("文件 %1 已存在").arg(target));
+            return false;
+        }
+        if (!info.absoluteDir().exists()) {
+            setError(error, QStringLiteral("目录 %1 不存在").arg(info.absolutePath()));
+            return false;
+        }
+    }
+    QString why;
+    const DatedCopy dated = makeDatedCopy(day, &why);
+    if (dated == DatedCopy::Failed) {
+        setError(error, QStringLiteral("日期备份 %1 失败：%2").arg(datedCopyPath(day), why));
+        return false;
+    }
+    if (target.isEmpty())
+        return true;
+    if (sameFile(target, datedCopyPath(day))) {
+        if (dated == DatedCopy::Written)
+            return true;
+        setError(error, QStringLiteral("当天的日期备份 %1 不能被覆盖").arg(target));
+        return false;
+    }
+    if (!ServerBackup::dump(liveLocation(), target, &why)) {
+        setError(error, why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool backupTo(const QString &target, bool replaceTarget, const QDate &day, QString *error)
+{
+    removeLeftovers();
+    if (!target.isEmpty())
+        Leftovers::removeIn(QFileInfo(target).absolutePath());
+    if (liveIsServer())
+        return serverBackupTo(target, replaceTarget, day, error);
     if (!liveHandle()) {
         setError(error, QStringLiteral("没有打开的数据文件"));
         return false;
@@ -353,12 +413,55 @@ bool backupTo(const QString &target, bool replaceTarget, const QDate &day, QStri
     return true;
 }
 
-bool restoreFrom(const QString &source, const QDate &day, QString *error)
+namespace {
+
+bool serverRestoreFrom(const QString &source, const QDate &day, QString *error)
 {
-    if (liveIsServer()) {
-        setError(error, serverRestoreMessage());
+    if (const QString missing = serverToolsMissing(); !missing.isEmpty()) {
+        setError(error, missing);
         return false;
     }
+    if (!QFileInfo(source).isFile()) {
+        setError(error, QStringLiteral("文件 %1 不存在").arg(source));
+        return false;
+    }
+    QString why;
+    if (!ServerBackup::verifyArchive(source, &why)) {
+        setError(error, QStringLiteral("%1 不是本系统的有效备份（%2），当前数据未作改变。").arg(source, why));
+        return false;
+    }
+    if (const int others = otherUsers(); others > 0) {
+        setError(error, inUseMessage(others, true));
+        return false;
+    }
+    if (makeDatedCopy(day, &why) == DatedCopy::Failed) {
+        setError(error, QStringLiteral("日期备份 %1 失败（%2），当前数据未作改变。").arg(datedCopyPath(day), why));
+        return false;
+    }
+    const QString location = liveLocation();
+    Database::close();
+    // One transaction on the server: a failure leaves the data as it was.
+    const bool restored = ServerBackup::restore(location, source, &why);
+    QString openWhy;
+    const bool reopened = reopen(location, &openWhy);
+    if (!restored) {
+        setError(error, reopened ? QStringLiteral("数据恢复失败（%1），当前数据未作改变。").arg(why)
+                                 : QStringLiteral("数据恢复失败（%1），且无法重新连接数据库（%2）。").arg(why, openWhy));
+        return false;
+    }
+    if (!reopened) {
+        setError(error, QStringLiteral("数据已恢复，但无法重新连接数据库（%1）。日期备份：%2").arg(openWhy, datedCopyPath(day)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool restoreFrom(const QString &source, const QDate &day, QString *error)
+{
+    if (liveIsServer())
+        return serverRestoreFrom(source, day, error);
     const QString live = liveFile();
     if (live.isEmpty()) {
         setError(error, QStringLiteral("没有打开的数据文件"));
@@ -370,6 +473,11 @@ bool restoreFrom(const QString &source, const QDate &day, QString *error)
     }
     if (isLiveDatabaseFile(source)) {
         setError(error, QStringLiteral("%1 是正在使用的数据库文件，不能用它恢复。").arg(source));
+        return false;
+    }
+    // Another copy would go on writing into the replaced file, and its journals are its own.
+    if (const int others = Presence::othersOn(live); others > 0) {
+        setError(error, inUseMessage(others, true));
         return false;
     }
 
@@ -408,9 +516,15 @@ bool restoreFrom(const QString &source, const QDate &day, QString *error)
         return false;
     }
 
-    // 3. The swap, with the connection closed.
+    // 3. The swap, with the connection closed, and only while no other copy came in meanwhile.
     const QString location = live;
     Database::close();
+    if (const int others = Presence::othersOn(location); others > 0) {
+        QString again;
+        reopen(location, &again);
+        setError(error, inUseMessage(others, true));
+        return false;
+    }
     if (!renameOver(incoming, location, &why)) {
         QString again;
         reopen(location, &again);
@@ -437,6 +551,26 @@ bool restoreFrom(const QString &source, const QDate &day, QString *error)
     return true;
 }
 
+namespace {
+
+// Server.txt never holds a password: one typed into the URI goes to the owner-only settings.
+bool writeServerFile(const QString &location)
+{
+    QString line = location;
+    if (Database::isServerLocation(location)) {
+        QUrl url(location);
+        if (!url.password().isEmpty()) {
+            if (!Settings::setDatabasePassword(url.password()))
+                return false;
+            url.setPassword(QString());
+            line = url.toString();
+        }
+    }
+    return ServerFile::writeLine(AppPaths::serverFile(), line);
+}
+
+} // namespace
+
 bool relocate(const QString &location, QString *error)
 {
     const QString old = liveLocation();
@@ -453,9 +587,13 @@ bool relocate(const QString &location, QString *error)
     }
     // The database in use already: only Server.txt is rewritten, the connection stays.
     if (Database::isOpen() && location == old) {
-        if (ServerFile::writeLine(AppPaths::serverFile(), location))
+        if (writeServerFile(location))
             return true;
         setError(error, QStringLiteral("无法写入 %1，设置未作改变。").arg(AppPaths::serverFile()));
+        return false;
+    }
+    if (const int others = otherUsers(); others > 0) {
+        setError(error, inUseMessage(others, false));
         return false;
     }
     Database::close();
@@ -465,7 +603,7 @@ bool relocate(const QString &location, QString *error)
         setError(error, QStringLiteral("无法连接到 %1（%2），设置未作改变。").arg(Database::describe(location), why));
         return false;
     }
-    if (!ServerFile::writeLine(AppPaths::serverFile(), location)) {
+    if (!writeServerFile(location)) {
         Database::close();
         QString again;
         reopen(old, &again);

@@ -4,8 +4,10 @@
 
 // Backup, restore and the database location. The embedded database stays open in WAL mode, so
 // copies are taken through the engine (a consistent snapshot that includes the WAL), never by
-// copying the file. A restore or relocation switches the one connection only after the new
-// database has been checked, and falls back to the old one on any failure.
+// copying the file; a server database is copied by the server's own tools (ServerBackup). A
+// restore or relocation switches the one connection only after the new database has been
+// checked, falls back to the old one on any failure, and is refused while other copies of the
+// program work on the live database.
 namespace Backup {
 
 QString databaseFileName(); // "QXR30.wdb"
@@ -18,10 +20,21 @@ QString datedCopyPath(const QDate &day);
 
 // The live database as Server.txt names it (created with the default location when missing).
 QString liveLocation();
-// True when the database is a PostgreSQL server: its backup is the server's business.
+// True when the database is on a PostgreSQL server.
 bool liveIsServer();
-QString serverBackupMessage();  // backup of a server database refused
-QString serverRestoreMessage(); // restore of a server database refused
+// Why backup or restore of the server database cannot run here (its tools are missing);
+// empty when they can.
+QString serverToolsMissing();
+
+// Other running copies of the program on the live database: for a file, the copies that
+// announced themselves beside it (Presence); for a server, its sessions of the program.
+int otherUsers();
+// The refusal of a restore or relocation while `others` copies work on the database.
+QString inUseMessage(int others, bool restore);
+
+// Temporary files that interrupted backups and restores left beside the live file, in the backup
+// folder and in its dated folders (see Leftovers); the names removed.
+QStringList removeLeftovers();
 
 // Same file on disk (also through links or different spellings); false when either is missing.
 bool sameFile(const QString &a, const QString &b);
@@ -35,7 +48,8 @@ bool snapshot(const QString &target, bool replace, QString *error);
 
 enum class DatedCopy { Written, AlreadyThere, Failed };
 // Today's dated copy, written only when that day has none yet (the first copy of a day stays).
-// The backup folder must exist; the day's folder is created below it.
+// The backup folder must exist; the day's folder is created below it. For a server database it
+// is an archive of pg_dump's custom format under the same name.
 DatedCopy makeDatedCopy(const QDate &day, QString *error);
 
 // True when `file` is a readable, undamaged database of this program (schema version and

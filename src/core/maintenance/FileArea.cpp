@@ -61,6 +61,10 @@ bool needsMapping(const QString &code)
         return true;
     if (isReservedDeviceName(code))
         return true;
+    // The program's own folders beside the customers' (a shared Windows folder ignores case).
+    for (const QString &own : FileArea::ownFolderNames())
+        if (code.compare(own, Qt::CaseInsensitive) == 0)
+            return true;
     return mappedPattern().match(code).hasMatch();
 }
 
@@ -128,6 +132,8 @@ QString FileArea::customerFolder(const QString &custId)
     const QString name = folderName(custId);
     return name.isEmpty() ? QString() : root() + QLatin1Char('/') + name;
 }
+
+QStringList FileArea::ownFolderNames() { return {QStringLiteral("Plans"), QStringLiteral("Operaters")}; }
 
 QString FileArea::operatersFolder() { return root() + QStringLiteral("/Operaters"); }
 

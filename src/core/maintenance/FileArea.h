@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The file area: FilesDir with one folder per customer, per salesperson (below "Operaters") and
 // one for the schedule. Record windows ask it to point the tools window's browser at a folder.
@@ -8,7 +9,9 @@
 // Codes are typed by users and become folder names. A code that could leave FilesDir, name a
 // device or a hidden folder, or hold characters a file system refuses is mapped to a readable,
 // sanitised stem plus "~" and a hash of the code; ordinary codes keep their own name exactly.
-// Codes that merely look like such a mapped name are mapped too, so two codes never share a folder.
+// Codes that merely look like such a mapped name are mapped too, so two codes never share a folder,
+// and so are codes naming one of the program's own folders in FilesDir ("Plans", "Operaters", in
+// any letter case): a customer "Plans" never shares the schedule's folder.
 class FileArea : public QObject
 {
     Q_OBJECT
@@ -18,6 +21,7 @@ public:
     // Paths are absolute and carry no trailing '/'.
     static QString root(); // FilesDir
     static QString folderName(const QString &code); // empty for an empty code
+    static QStringList ownFolderNames();             // the program's own folders in FilesDir
     static QString customerFolder(const QString &custId);
     static QString operatersFolder();
     static QString salespersonFolder(const QString &operaterId);
