@@ -1,5 +1,6 @@
 #include "CommandRunner.h"
 #include "Prompter.h"
+#include "form/RecordForm.h"
 
 #include "db/DbError.h"
 #include "log/ActionLog.h"
@@ -11,6 +12,8 @@ bool guarded(QWidget *parent, const std::function<void()> &body)
     try {
         body();
         return true;
+    } catch (const RecordConflict &e) {
+        RecordForm::offerReload(parent, e);
     } catch (const DbError &e) {
         Prompter::error(parent, e.message());
     } catch (const std::exception &e) {

@@ -6,6 +6,7 @@
 #include "Prompter.h"
 
 #include "db/DbError.h"
+#include "form/RecordForm.h"
 #include "db/RecordSet.h"
 
 #include <QAction>
@@ -279,6 +280,9 @@ void DataGrid::viewCurrentChanged(const QModelIndex &current)
         m_syncing = true;
         try {
             rs->setCurrentRow(row); // posts or drops a pending edit first
+        } catch (const RecordConflict &e) {
+            m_syncing = false;
+            RecordForm::offerReload(this, e);
         } catch (const DbError &e) {
             m_syncing = false;
             Prompter::error(this, e.message());
