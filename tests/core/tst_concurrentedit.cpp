@@ -306,7 +306,7 @@ void TestConcurrentEdit::rightsSavedElsewhereAreNotOverwritten()
     }
     QVERIFY(!second.isEmpty());
     OtherWorkstation other;
-    const QMap<QString, unsigned> asRead = RightsService::load(QStringLiteral("U1"));
+    QMap<QString, unsigned> asRead = RightsService::load(QStringLiteral("U1"));
     QVERIFY(asRead.isEmpty());
     // The other workstation grants one right in between.
     const QVariant no = Database::dialect().toDb(false, ColType::Bool);
@@ -314,10 +314,15 @@ void TestConcurrentEdit::rightsSavedElsewhereAreNotOverwritten()
     const QMap<QString, unsigned> mine{{second, 0u}};
     QVERIFY_THROWS_EXCEPTION(RecordConflict, RightsService::save(QStringLiteral("U1"), mine, &asRead));
     QCOMPARE(RightsService::load(QStringLiteral("U1")).keys(), QStringList{first});
-    // Read again, the save goes through.
-    const QMap<QString, unsigned> again = RightsService::load(QStringLiteral("U1"));
+    QVERIFY(asRead.isEmpty()); // a refused save leaves what was read
+    // Read again, the save goes through and hands back what it stored.
+    QMap<QString, unsigned> again = RightsService::load(QStringLiteral("U1"));
     QVERIFY(RightsService::save(QStringLiteral("U1"), {{first, 0u}, {second, 0u}}, &again));
     QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM tblUserRight WHERE UserID = 'U1'")).toInt(), 2);
+    QCOMPARE(again, RightsService::load(QStringLiteral("U1")));
+    // The next save from the same editor expects exactly that.
+    QVERIFY(RightsService::save(QStringLiteral("U1"), {{first, 0u}}, &again));
+    QCOMPARE(RightsService::load(QStringLiteral("U1")).keys(), QStringList{first});
 }
 
 QTEST_GUILESS_MAIN(TestConcurrentEdit)

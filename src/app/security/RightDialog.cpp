@@ -263,7 +263,6 @@ void TfrmRight::save()
                     self->reloadKeepingChanges();
             });
         }
-        m_asRead = RightsService::load(m_userId);
     });
 }
 

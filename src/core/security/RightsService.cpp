@@ -46,7 +46,7 @@ QMap<QString, unsigned> load(const QString &userId)
     return out;
 }
 
-bool save(const QString &userId, const QMap<QString, unsigned> &granted, const QMap<QString, unsigned> *asRead)
+bool save(const QString &userId, const QMap<QString, unsigned> &granted, QMap<QString, unsigned> *asRead)
 {
     if (UserService::isAdministrator(userId))
         return false;
@@ -74,6 +74,8 @@ bool save(const QString &userId, const QMap<QString, unsigned> &granted, const Q
                 p.insert(QStringLiteral("f%1").arg(i), d.toDb(bool(bits & flagOrder[i]), ColType::Bool));
             Sql::exec(insert, p);
         }
+        if (asRead)
+            *asRead = load(userId);
         tx.commit();
     }
     if (userId == Session::currentUserId())

@@ -15,8 +15,8 @@ QMap<QString, unsigned> load(const QString &userId);
 // user's own rights refreshes CurrentRights so they apply at once.
 // With `asRead` (what load() gave when the editor opened), the save is refused with
 // RecordConflict when the stored rights differ from it by then: another workstation saved
-// this user's rights in between, and a blind replace would undo that.
-bool save(const QString &userId, const QMap<QString, unsigned> &granted,
-          const QMap<QString, unsigned> *asRead = nullptr);
+// this user's rights in between, and a blind replace would undo that. After a save it holds
+// the rights as stored, read in the same transaction, for the editor's next save.
+bool save(const QString &userId, const QMap<QString, unsigned> &granted, QMap<QString, unsigned> *asRead = nullptr);
 
 } // namespace RightsService
