@@ -34,8 +34,9 @@ struct LookupDef {
 // made from a bare statement is read-only. Database errors throw DbError and leave the set as
 // it was (a pending edit stays pending). An UPDATE or DELETE stores only while the row still
 // holds every value this set read from it; a row another workstation changed or deleted in
-// between throws RecordConflict instead of being overwritten. Moving to another row, reloading or changing the filter
-// while editing first posts the change if something was modified, otherwise drops the edit.
+// between throws RecordConflict instead of being overwritten. Moving to another row,
+// reloading or changing the filter while editing first posts the change if something was
+// modified, otherwise drops the edit.
 class RecordSet : public QAbstractTableModel
 {
     Q_OBJECT
