@@ -79,6 +79,7 @@ private slots:
     void init() { Session::reset(); }
     void customerEditorKeepsTypedText_data();
     void customerEditorKeepsTypedText();
+    void closeQuestionKeepsEditorOpen();
 };
 
 void TestConcurrentWindows::customerEditorKeepsTypedText_data()
@@ -141,6 +142,32 @@ void TestConcurrentWindows::customerEditorKeepsTypedText()
              QStringLiteral("杭州"));
     QCOMPARE(other.scalar(QStringLiteral("SELECT Address FROM tblCustomers WHERE CustId = 'A'")).toString(),
              QStringLiteral("新地址"));
+}
+
+// Saving through the close question meets the same refusal: the editor stays, with the text.
+void TestConcurrentWindows::closeQuestionKeepsEditorOpen()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seedCustomer();
+    Session::setCurrentUserId(QStringLiteral("Admin"));
+    CurrentRights::instance().refresh();
+    ScriptedPrompter prompter;
+    OtherWorkstation other;
+    Customers w;
+    QVERIFY(w.controller->list()->commands()->run(QStringLiteral("修改")));
+    w.type(QStringLiteral("City"), QStringLiteral("杭州"));
+    other.exec(QStringLiteral("UPDATE tblCustomers SET Address = '新地址' WHERE CustId = 'A'"));
+    prompter.answer(QMessageBox::Yes); // save it
+    prompter.answer(QMessageBox::No);  // do not read it again
+    w.controller->editor()->commands()->run(QStringLiteral("关闭"));
+    QCOMPARE(prompter.messages().size(), 2);
+    QCOMPARE(prompter.messages().at(0).text, QStringLiteral("客户资料数据尚未保存，保存吗？"));
+    QVERIFY(prompter.messages().at(1).text.startsWith(QStringLiteral("该记录已被其他用户修改，请刷新后再修改。")));
+    QVERIFY(w.controller->editor()->contentPanel()->isVisible());
+    QCOMPARE(w.records()->state(), RecordSet::State::Edit);
+    QCOMPARE(w.shown(QStringLiteral("City")), QStringLiteral("杭州"));
+    QVERIFY(other.scalar(QStringLiteral("SELECT City FROM tblCustomers WHERE CustId = 'A'")).toString().isEmpty());
 }
 
 QTEST_MAIN(TestConcurrentWindows)
