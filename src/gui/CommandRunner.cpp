@@ -1,6 +1,7 @@
 #include "CommandRunner.h"
 #include "BusyCursor.h"
 #include "Prompter.h"
+#include "form/RecordForm.h"
 
 #include "db/DbError.h"
 #include "db/SqlErrors.h"
@@ -35,6 +36,8 @@ bool guarded(QWidget *parent, const std::function<void()> &body)
     } catch (const DbBusyError &e) {
         // Nothing was stored and nothing is lost: the user tries again later.
         Prompter::warn(parent, e.message());
+    } catch (const RecordConflict &e) {
+        RecordForm::offerReload(parent, e);
     } catch (const DbError &e) {
         Prompter::error(parent, e.message());
     } catch (const std::exception &e) {

@@ -1,3 +1,4 @@
+#include "OtherWorkstation.h"
 #include "TestEnv.h"
 #include "Prompter.h"
 #include "db/Database.h"
@@ -97,6 +98,8 @@ private slots:
     void ownRightsApplyAtOnce();
     void administratorUnchanged();
     void failedSaveKeepsOldRights();
+    void savedElsewhereMeanwhile_data();
+    void savedElsewhereMeanwhile();
 };
 
 void TestRightDialog::showsHeaderAndStoredRights()
@@ -349,6 +352,52 @@ void TestRightDialog::failedSaveKeepsOldRights()
     QVERIFY(prompter.lastText().contains(QStringLiteral("refused 305")));
     QCOMPARE(RightsService::load(QStringLiteral("bob")), before);
     QVERIFY(dlg.isVisible());
+}
+
+// Another administrator saves the same user's rights while the editor is open: the save is
+// refused rather than undoing theirs, the ticks stay, and reading again merges the two.
+void TestRightDialog::savedElsewhereMeanwhile_data()
+{
+    QTest::addColumn<bool>("reload");
+    QTest::newRow("read again") << true;
+    QTest::newRow("not read again") << false;
+}
+
+void TestRightDialog::savedElsewhereMeanwhile()
+{
+    QFETCH(bool, reload);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    addUser(QStringLiteral("bob"));
+    grant(QStringLiteral("bob"), QStringLiteral("301"), RightFlag::Insert);
+    ScriptedPrompter prompter;
+    TfrmRight dlg(QStringLiteral("bob"));
+    dlg.show();
+    clickBox(dlg, dlg.codeBox(QStringLiteral("306")));
+    OtherWorkstation other;
+    other.exec(QStringLiteral("UPDATE tblUserRight SET Print = ? WHERE UserID = 'bob' AND RightID = '301'"),
+               {Database::dialect().toDb(true, ColType::Bool)});
+    other.exec(QStringLiteral("INSERT INTO tblUserRight (UserID, RightID) VALUES ('bob', '101')"));
+    const Rights theirs{{QStringLiteral("101"), 0u}, {QStringLiteral("301"), RightFlag::Insert | RightFlag::Print}};
+
+    prompter.answer(reload ? QMessageBox::Yes : QMessageBox::No);
+    clickSave(dlg);
+    QCOMPARE(prompter.messages().size(), 1);
+    QVERIFY2(prompter.lastText().startsWith(QStringLiteral("该记录已被其他用户修改，请刷新后再修改。")),
+             qPrintable(prompter.lastText()));
+    QCOMPARE(RightsService::load(QStringLiteral("bob")), theirs);
+    QVERIFY(dlg.codeBox(QStringLiteral("306"))->isChecked());
+    QCOMPARE(dlg.codeBox(QStringLiteral("101"))->isChecked(), reload);
+    QCOMPARE(dlg.flagBox(QStringLiteral("301"), RightFlag::Print)->isChecked(), reload);
+    QVERIFY(dlg.flagBox(QStringLiteral("301"), RightFlag::Insert)->isChecked());
+    if (!reload)
+        return;
+    prompter.clear();
+    clickSave(dlg);
+    QVERIFY2(prompter.messages().isEmpty(), qPrintable(prompter.texts().join(u'|')));
+    Rights both = theirs;
+    both.insert(QStringLiteral("306"), 0u);
+    QCOMPARE(RightsService::load(QStringLiteral("bob")), both);
 }
 
 QTEST_MAIN(TestRightDialog)

@@ -1,6 +1,7 @@
 // QXR_BOTH_ENGINES
 // An operation's sub-items: their totals, the sub-item window over the shared sub-item cursor
 // (a detail of tblOperates2) and the operation editor's tab that lists them.
+#include "OtherWorkstation.h"
 #include "TestEnv.h"
 
 #include "Prompter.h"
@@ -155,6 +156,8 @@ private slots:
     void tabDrivesTheWindow();
     void tabModifyAndRefresh();
     void rateButtonOpensCurrencyEditor();
+    void changedElsewhereIsRefused_data();
+    void changedElsewhereIsRefused();
 
 private:
     std::unique_ptr<TfrmOperateNewChild> window(RecordSet *subItems);
@@ -668,6 +671,38 @@ void TestSubItems::rateButtonOpensCurrencyEditor()
     QCOMPARE(seen, QStringLiteral("frmCurrencyRate/币别汇率设置"));
     QCOMPARE(over, w.get());
     QCOMPARE(subItems->state(), RecordSet::State::Insert);
+}
+
+// Another workstation changed or deleted the sub-item being edited: the save is refused with
+// that message (not taken for a duplicate number) and the typed memo stays.
+void TestSubItems::changedElsewhereIsRefused_data()
+{
+    QTest::addColumn<QString>("otherDoes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("changed") << QStringLiteral("UPDATE tblOperateDetail SET DTitle = '尾款' WHERE DetailNo = '1'")
+                             << QStringLiteral("该记录已被其他用户修改，请刷新后再修改。");
+    QTest::newRow("deleted") << QStringLiteral("DELETE FROM tblOperateDetail WHERE DetailNo = '1'")
+                             << QStringLiteral("该记录已被其他用户删除，请刷新。");
+}
+
+void TestSubItems::changedElsewhereIsRefused()
+{
+    QFETCH(QString, otherDoes);
+    QFETCH(QString, message);
+    addSubItem(QStringLiteral("OP1"), QStringLiteral("1"));
+    RecordSet *subItems = subItemsOf(QStringLiteral("OP1"));
+    QVERIFY(subItems);
+    auto w = window(subItems);
+    enter(*w, QStringLiteral("Memo"), QStringLiteral("我的备注"));
+    OtherWorkstation other;
+    other.exec(otherDoes);
+    m_prompter->answer(QMessageBox::No);
+    QVERIFY(!w->save());
+    QCOMPARE(m_prompter->messages().size(), 1);
+    QVERIFY2(m_prompter->lastText().startsWith(message), qPrintable(m_prompter->lastText()));
+    QCOMPARE(subItems->state(), RecordSet::State::Edit);
+    QCOMPARE(shown(*w, QStringLiteral("Memo")), QStringLiteral("我的备注"));
+    QCOMPARE(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblOperateDetail WHERE Memo IS NOT NULL")).toInt(), 0);
 }
 
 QTEST_MAIN(TestSubItems)

@@ -167,6 +167,9 @@ bool TfrmOperateNewChild::save()
         return false;
     try {
         m_records->post();
+    } catch (const RecordConflict &e) {
+        RecordForm::offerReload(this, e);
+        return false;
     } catch (const DbError &) {
         // Whatever the engine's reason, the key (operation and number) is what a user can change.
         Prompter::warn(this, SubItemRules::duplicateMessage());

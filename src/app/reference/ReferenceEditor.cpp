@@ -166,6 +166,8 @@ void TfrmReferenceList::saveRow()
     try {
         m_form->store(false);
         LookupCache::instance().invalidate(m_list.table);
+    } catch (const RecordConflict &e) {
+        RecordForm::offerReload(this, e);
     } catch (const DbError &) {
         // Refused (a duplicate code, a missing column value): the row stays pending.
         const QString memo = m_list.description().column;

@@ -2,11 +2,13 @@
 #include "FormKeys.h"
 
 #include "CommandRunner.h"
+#include "db/DbError.h"
 #include "security/RightCatalogue.h"
 #include "security/RightsService.h"
 #include "security/UserService.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -221,6 +223,7 @@ void TfrmRight::load()
     QMap<QString, unsigned> held;
     if (!CommandRunner::guarded(this, [&] { held = RightsService::load(m_userId); }))
         return;
+    m_asRead = held;
     for (const RightEntry &e : RightCatalogue::entries()) {
         if (!e.savedByEditor)
             continue;
@@ -250,6 +253,35 @@ QMap<QString, unsigned> TfrmRight::chosenRights() const
 
 void TfrmRight::save()
 {
-    CommandRunner::run(this, QStringLiteral("系统设置-用户管理-权限分配-保存"),
-                       [this] { RightsService::save(m_userId, chosenRights()); });
+    CommandRunner::run(this, QStringLiteral("系统设置-用户管理-权限分配-保存"), [this] {
+        try {
+            RightsService::save(m_userId, chosenRights(), &m_asRead);
+        } catch (const RecordConflict &e) {
+            QPointer<TfrmRight> self(this);
+            throw RecordConflict(e.kind(), [self] {
+                if (self)
+                    self->reloadKeepingChanges();
+            });
+        }
+    });
+}
+
+void TfrmRight::reloadKeepingChanges()
+{
+    const QMap<QString, unsigned> wasRead = m_asRead;
+    const QMap<QString, unsigned> mine = chosenRights();
+    load();
+    for (const RightEntry &e : RightCatalogue::entries()) {
+        if (!e.savedByEditor)
+            continue;
+        const bool chosen = mine.contains(e.code);
+        if (chosen != wasRead.contains(e.code))
+            m_codeBoxes.value(e.code)->setChecked(chosen);
+        const auto flags = m_flagBoxes.value(e.code);
+        for (auto it = flags.cbegin(); it != flags.cend(); ++it) {
+            const bool on = chosen && (mine.value(e.code) & it.key());
+            if (on != (wasRead.contains(e.code) && (wasRead.value(e.code) & it.key())))
+                it.value()->setChecked(on);
+        }
+    }
 }

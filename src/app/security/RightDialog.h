@@ -29,8 +29,11 @@ private:
     void addCodeRow(QGridLayout *grid, int row, const RightEntry &entry, const QList<unsigned> &flagColumns, int page);
     void load();
     void save();
+    // After a refused save: the stored rights again, with the user's own changes on top.
+    void reloadKeepingChanges();
 
     QString m_userId;
+    QMap<QString, unsigned> m_asRead; // the rights as last read, what a save expects to replace
     QHash<QString, QCheckBox *> m_codeBoxes;
     QHash<QString, QHash<unsigned, QCheckBox *>> m_flagBoxes;
     QHash<int, QList<QCheckBox *>> m_pageBoxes; // what "全部选择" of a page reaches

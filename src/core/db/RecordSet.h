@@ -32,8 +32,11 @@ struct LookupDef {
 //
 // Writes go through parameterised INSERT/UPDATE/DELETE built from the table descriptor; a set
 // made from a bare statement is read-only. Database errors throw DbError and leave the set as
-// it was (a pending edit stays pending). Moving to another row, reloading or changing the filter
-// while editing first posts the change if something was modified, otherwise drops the edit.
+// it was (a pending edit stays pending). An UPDATE or DELETE stores only while the row still
+// holds every value this set read from it; a row another workstation changed or deleted in
+// between throws RecordConflict instead of being overwritten. Moving to another row,
+// reloading or changing the filter while editing first posts the change if something was
+// modified, otherwise drops the edit.
 class RecordSet : public QAbstractTableModel
 {
     Q_OBJECT
@@ -121,6 +124,14 @@ public:
     void cancel();                       // drops the pending change
     void remove();                       // deletes the current row (cancels a pending insert instead)
 
+    // The key of a row as it was read, and the row of a key (-1 when not held).
+    QList<QVariant> keyOf(int row) const;
+    int rowOfKey(const QList<QVariant> &key) const;
+    // Reads the row of this key again from the database. A row being edited keeps the values
+    // the user changed and takes the stored ones for the rest (it stays pending); a row gone
+    // from the database leaves the set, its pending edit dropped.
+    void reread(const QList<QVariant> &key);
+
     // Master-detail: this set shows the rows whose detailColumn equals the master's current
     // masterColumn, reloading whenever the master's current row or its key changes. No master
     // row (or a master row not yet stored) gives no rows. append() presets detailColumn.
@@ -187,6 +198,11 @@ private:
     void writeInsert(QList<QVariant> &values);
     void writeUpdate(int row, const QList<QVariant> &values);
     void writeDelete(int row);
+    QString keyWhere(const QList<QVariant> &key, QList<QVariant> &binds) const;
+    QString unchangedWhere(int row, QList<QVariant> &binds) const;
+    [[noreturn]] void throwConflict(int row) const;
+    bool readStored(const QList<QVariant> &key, QList<QVariant> *raw, QList<QVariant> *held) const;
+    void dropRow(int row);
 
     void checkBrowseMode();
     void setState(State state);

@@ -243,19 +243,35 @@ void RecordSet::remove()
         throw DbError(QStringLiteral("没有可删除的记录"));
     const int row = m_current;
     writeDelete(row);
-    const bool wasEditing = m_state != State::Browse;
-    m_state = State::Browse;
-    m_pending.clear();
+    dropRow(row);
+    LookupCache::instance().invalidate(m_table->name);
+    emit removed();
+}
+
+// Takes a row out of the set (not out of the database); its pending edit goes with it.
+void RecordSet::dropRow(int row)
+{
+    const bool current = row == m_current;
+    const bool wasEditing = current && m_state != State::Browse;
+    if (wasEditing) {
+        m_state = State::Browse;
+        m_pending.clear();
+    }
+    const int old = m_current;
     beginRemoveRows(QModelIndex(), row, row);
     m_cells.removeRow(row);
     --m_rowCount;
-    m_current = m_rowCount == 0 ? -1 : qMin(row, m_rowCount - 1);
+    if (current)
+        m_current = m_rowCount == 0 ? -1 : qMin(row, m_rowCount - 1);
+    else if (m_current > row)
+        --m_current;
     endRemoveRows();
-    if (wasEditing)
+    if (wasEditing) {
         emit stateChanged(m_state);
-    setModified(false);
-    LookupCache::instance().invalidate(m_table->name);
-    emit currentRowChanged(m_current, row);
-    emit removed();
-    notifyDetails();
+        setModified(false);
+    }
+    if (current || m_current != old)
+        emit currentRowChanged(m_current, old);
+    if (current)
+        notifyDetails();
 }

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <cmath>
 
 namespace {
@@ -168,6 +169,28 @@ QVariant SqlDialect::fromDb(const QVariant &value, ColType type)
         return value.toString();
     }
     return value;
+}
+
+QString SqlDialect::sameAs(const QString &columnExpr) const
+{
+    return columnExpr + (isPostgres() ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?"));
+}
+
+void SqlDialect::prepareExactRead(QSqlQuery &query) const
+{
+    // The server's NUMERIC comes as its own text instead of the nearest double.
+    if (isPostgres())
+        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+}
+
+QVariant SqlDialect::exactBind(const QVariant &read) const
+{
+    // The embedded engine takes a double bound as a double, bit for bit. The server driver
+    // sends values as text: a double goes with all 17 digits, which the server reads back to
+    // the same double whatever the driver's own formatting.
+    if (isPostgres() && read.metaType().id() == QMetaType::Double)
+        return QString::number(read.toDouble(), 'g', 17);
+    return read;
 }
 
 QString containsPattern(const QString &userText)

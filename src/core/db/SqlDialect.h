@@ -5,6 +5,7 @@
 #include <QVariant>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 // What differs between the embedded engine (SQLite) and the server engine (PostgreSQL).
 class SqlDialect
@@ -35,6 +36,14 @@ public:
     // booleans as booleans whatever the engine returned.
     QVariant toDb(const QVariant &value, ColType type) const;
     static QVariant fromDb(const QVariant &value, ColType type);
+
+    // Optimistic writes: a row is written only while it still holds what was read from it.
+    // "column holds the bound value", two NULLs counting as the same.
+    QString sameAs(const QString &columnExpr) const;
+    // How values are read for such a comparison: numbers kept to every digit the engine has.
+    void prepareExactRead(QSqlQuery &query) const;
+    // A value read that way, to be bound back so that it compares equal to what is stored.
+    QVariant exactBind(const QVariant &read) const;
 
 private:
     Engine m_engine;

@@ -4,6 +4,7 @@
 #include "UserService.h"
 
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/Sql.h"
 #include "db/SqlDialect.h"
 #include "session/Session.h"
@@ -45,7 +46,7 @@ QMap<QString, unsigned> load(const QString &userId)
     return out;
 }
 
-bool save(const QString &userId, const QMap<QString, unsigned> &granted)
+bool save(const QString &userId, const QMap<QString, unsigned> &granted, QMap<QString, unsigned> *asRead)
 {
     if (UserService::isAdministrator(userId))
         return false;
@@ -55,6 +56,14 @@ bool save(const QString &userId, const QMap<QString, unsigned> &granted)
                                .arg(flagColumns(d));
     {
         TransactionGuard tx;
+        if (asRead) {
+            // Writing the account row first makes two saves of one user's rights take turns, so
+            // the comparison below sees whatever the other one committed.
+            Sql::exec(QStringLiteral("UPDATE tblUser SET UserID = UserID WHERE UserID = :u"),
+                      {{QStringLiteral("u"), userId}});
+            if (load(userId) != *asRead)
+                throw RecordConflict(RecordConflict::Kind::Changed);
+        }
         Sql::exec(QStringLiteral("DELETE FROM tblUserRight WHERE UserID = :u"), {{QStringLiteral("u"), userId}});
         for (const RightEntry &e : RightCatalogue::entries()) {
             if (!e.savedByEditor || !granted.contains(e.code))
@@ -65,6 +74,8 @@ bool save(const QString &userId, const QMap<QString, unsigned> &granted)
                 p.insert(QStringLiteral("f%1").arg(i), d.toDb(bool(bits & flagOrder[i]), ColType::Bool));
             Sql::exec(insert, p);
         }
+        if (asRead)
+            *asRead = load(userId);
         tx.commit();
     }
     if (userId == Session::currentUserId())

@@ -13,6 +13,10 @@ QMap<QString, unsigned> load(const QString &userId);
 // only the flags the catalogue offers for a code (all others stored as no). An administrator's
 // rights are never changed: returns false without touching anything. Saving the logged-in
 // user's own rights refreshes CurrentRights so they apply at once.
-bool save(const QString &userId, const QMap<QString, unsigned> &granted);
+// With `asRead` (what load() gave when the editor opened), the save is refused with
+// RecordConflict when the stored rights differ from it by then: another workstation saved
+// this user's rights in between, and a blind replace would undo that. After a save it holds
+// the rights as stored, read in the same transaction, for the editor's next save.
+bool save(const QString &userId, const QMap<QString, unsigned> &granted, QMap<QString, unsigned> *asRead = nullptr);
 
 } // namespace RightsService

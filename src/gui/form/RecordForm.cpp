@@ -218,3 +218,25 @@ void RecordForm::reload()
     for (const QString &c : std::as_const(m_order))
         input(c)->load(hasRow ? m_records->value(c) : QVariant());
 }
+
+void RecordForm::offerReload(QWidget *parent, const RecordConflict &conflict)
+{
+    if (!conflict.canReload()) {
+        Prompter::warn(parent, conflict.message());
+        return;
+    }
+    if (conflict.kind() == RecordConflict::Kind::Deleted) {
+        // Taking the offer drops what was typed, so the safe answer is the default.
+        if (!Prompter::yesNo(parent,
+                             conflict.message()
+                                 + QStringLiteral("\n\n现在刷新吗？该记录将从窗口中移去，尚未保存的修改随之放弃。"),
+                             Prompter::defaultTitle(), QMessageBox::No))
+            return;
+    } else if (!Prompter::yesNo(parent,
+                                conflict.message()
+                                    + QStringLiteral("\n\n现在重新读取该记录吗？您修改过的内容会保留，"
+                                                     "其余内容显示其他用户保存的值。"))) {
+        return;
+    }
+    CommandRunner::guarded(parent, [&] { conflict.reload(); });
+}

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QWidget;
+class RecordConflict;
 #include "db/RecordSet.h"
 
 // Binds inputs to the current row of a RecordSet. The inputs follow the set's current row;
@@ -68,6 +69,11 @@ public:
 
     // Shows the current row in every input.
     void reload();
+
+    // A save or delete refused over another workstation's change: the message, and the offer
+    // to read the row again. The pending edit stays in the window unless the user takes the
+    // offer for a row that no longer exists.
+    static void offerReload(QWidget *parent, const RecordConflict &conflict);
 
 signals:
     // After a store through either save path.

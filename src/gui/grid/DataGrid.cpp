@@ -7,6 +7,7 @@
 
 #include "CommandRunner.h"
 #include "db/DbError.h"
+#include "form/RecordForm.h"
 #include "db/RecordSet.h"
 #include "security/CurrentRights.h"
 #include "security/RightsNotifier.h"
@@ -298,6 +299,9 @@ void DataGrid::viewCurrentChanged(const QModelIndex &current)
         m_syncing = true;
         try {
             rs->setCurrentRow(row); // posts or drops a pending edit first
+        } catch (const RecordConflict &e) {
+            m_syncing = false;
+            RecordForm::offerReload(this, e);
         } catch (const DbError &e) {
             m_syncing = false;
             Prompter::error(this, e.message());
