@@ -202,8 +202,12 @@ void TestDatabase::busyDatabaseFailsInTimeKeepingTheEdit()
     QVERIFY2(busy, qPrintable(message));
     QCOMPARE(message, QStringLiteral("数据库正忙，请稍后再试。"));
     QVERIFY2(waited >= 800 && waited < 5000, qPrintable(QString::number(waited)));
-    QCOMPARE(indicator.size(), 2);
-    QVERIFY2(indicator.at(1) - indicator.at(0) >= 800, "the indicator is on while the statement waits");
+    // On and off once per statement (a save reads the row before it writes it); one of them waits.
+    QVERIFY2(indicator.size() >= 2 && indicator.size() % 2 == 0, qPrintable(QString::number(indicator.size())));
+    qint64 longest = 0;
+    for (qsizetype i = 0; i + 1 < indicator.size(); i += 2)
+        longest = std::max(longest, indicator.at(i + 1) - indicator.at(i));
+    QVERIFY2(longest >= 800, "the indicator is on while the statement waits");
 
     // Nothing lost: the edit is pending as typed, the row to delete still there.
     QCOMPARE(rs.state(), pending);
