@@ -36,6 +36,9 @@ bool guarded(QWidget *parent, const std::function<void()> &body)
     } catch (const DbBusyError &e) {
         // Nothing was stored and nothing is lost: the user tries again later.
         Prompter::warn(parent, e.message());
+    } catch (const DbConstraintError &e) {
+        // Refused for what was typed: the user corrects it, the edit stays.
+        Prompter::warn(parent, e.message());
     } catch (const RecordConflict &e) {
         RecordForm::offerReload(parent, e);
     } catch (const DbError &e) {

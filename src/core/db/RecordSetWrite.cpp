@@ -12,7 +12,7 @@
 
 namespace {
 
-void run(QSqlQuery &q, const QString &sql, const QList<QVariant> &binds)
+void run(QSqlQuery &q, const QString &sql, const QList<QVariant> &binds, const TableDef *writes = nullptr)
 {
     // The server prepares the statement, and already that waits for a table lock.
     const DbWait::Scope waiting;
@@ -20,8 +20,26 @@ void run(QSqlQuery &q, const QString &sql, const QList<QVariant> &binds)
         SqlErrors::raise(q.lastError());
     for (const QVariant &v : binds)
         q.addBindValue(v);
-    if (!q.exec())
+    if (!q.exec()) {
+        if (writes)
+            SqlErrors::raiseWrite(q.lastError(), writes);
         SqlErrors::raise(q.lastError());
+    }
+}
+
+// A text longer than its column is refused here, in words, on both engines alike (the engines
+// refuse it too, but PostgreSQL's refusal does not say which column).
+void checkWidth(const TableDef *table, const QString &column, ColType type, const QVariant &value)
+{
+    if (type != ColType::Text || value.isNull() || !table)
+        return;
+    const ColumnDef *def = table->column(column);
+    if (!def || def->width <= 0)
+        return;
+    const QString text = value.toString();
+    // Characters as the engines count them: a pair of UTF-16 surrogates is one.
+    if (text.size() > def->width && text.toUcs4().size() > def->width)
+        throw DbConstraintError(DbConstraintError::Kind::TooLong, table->name, def->name, def->width);
 }
 
 } // namespace
@@ -42,6 +60,7 @@ void RecordSet::writeInsert(QList<QVariant> &values)
             autoIndex = c;
             continue;
         }
+        checkWidth(m_table, col.name, col.type, values[c]);
         cols << d.ident(col.name);
         marks << QStringLiteral("?");
         binds << d.toDb(values[c], col.type);
@@ -55,7 +74,7 @@ void RecordSet::writeInsert(QList<QVariant> &values)
     if (!autoName.isEmpty() && d.isPostgres())
         sql += QStringLiteral(" RETURNING ") + d.ident(autoName);
     QSqlQuery q(Database::connection());
-    run(q, sql, binds);
+    run(q, sql, binds, m_table);
     if (autoName.isEmpty() || autoIndex < 0)
         return;
     QVariant id;
@@ -241,6 +260,7 @@ void RecordSet::writeUpdate(int row, const QList<QVariant> &values)
         const QVariant old = stored(row, c);
         if (old == values[c] && old.isNull() == values[c].isNull())
             continue;
+        checkWidth(m_table, col.name, col.type, values[c]);
         sets << d.ident(col.name) + QStringLiteral(" = ?");
         binds << d.toDb(values[c], col.type);
     }
@@ -251,7 +271,8 @@ void RecordSet::writeUpdate(int row, const QList<QVariant> &values)
             throw DbError(QStringLiteral("数据集 %1 缺少关键字段 %2，不能保存").arg(objectName(), k));
     const QString where = unchangedWhere(row, binds);
     QSqlQuery q(Database::connection());
-    run(q, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_table->name, sets.join(QLatin1Char(',')), where), binds);
+    run(q, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_table->name, sets.join(QLatin1Char(',')), where), binds,
+        m_table);
     if (q.numRowsAffected() == 0)
         throwConflict(row);
 }
@@ -265,7 +286,7 @@ void RecordSet::writeDelete(int row)
     QList<QVariant> binds;
     const QString where = unchangedWhere(row, binds);
     QSqlQuery q(Database::connection());
-    run(q, QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table->name, where), binds);
+    run(q, QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table->name, where), binds, m_table);
     if (q.numRowsAffected() == 0)
         throwConflict(row);
 }

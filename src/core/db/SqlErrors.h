@@ -17,6 +17,33 @@ private:
     QString m_engineText;
 };
 
+struct TableDef;
+
+// A write the database refused for its data: a code that exists already, a text longer than its
+// column. The message names the column's rule in words; a window that knows the input's label
+// says it with the label (see withField).
+class DbConstraintError : public DbError
+{
+public:
+    enum class Kind { Duplicate, TooLong };
+
+    DbConstraintError(Kind kind, const QString &table, const QString &column, int width = 0);
+    Kind kind() const { return m_kind; }
+    QString table() const { return m_table; }
+    QString column() const { return m_column; } // spelled as the schema spells it; may be empty
+    int width() const { return m_width; }
+
+    // "客户代码已存在，请输入其他代码！", "客户名称最多只能输入50个字符！"; field is the label
+    // without its colon. An empty field gives the message without a name.
+    QString withField(const QString &field) const;
+
+private:
+    Kind m_kind;
+    QString m_table;
+    QString m_column;
+    int m_width;
+};
+
 namespace SqlErrors {
 
 QString busyMessage(); // "数据库正忙，请稍后再试。"
@@ -25,6 +52,18 @@ bool isSqliteBusyCode(int code); // SQLITE_BUSY / SQLITE_LOCKED, also their exte
 
 // Throws DbBusyError for a busy database, a DbError with the engine's text otherwise.
 [[noreturn]] void raise(const QSqlError &error);
+
+// For a failed INSERT, UPDATE or DELETE on `table`: DbBusyError, DbConstraintError for a key
+// that exists already or a text too long, and otherwise a DbError in words whose engine text
+// goes to the program's error log only (Log/error.log).
+[[noreturn]] void raiseWrite(const QSqlError &error, const TableDef *table);
+
+// The engine's refusal of a duplicate key: the column it names, or empty when it names none.
+bool isDuplicate(const QSqlError &error, QString *column);
+// A CHECK on a text's length (SQLite) or a value too long for its type (PostgreSQL).
+bool isTooLong(const QSqlError &error, QString *column);
+
+QString writeFailedMessage(); // "保存失败：数据库拒绝了这次修改，详细信息已写入日志文件。"
 
 } // namespace SqlErrors
 
