@@ -71,8 +71,12 @@ QString findSqlite3(const char *program)
     return sqlite3;
 }
 
-QString findPsql(const char *program)
+QString findPsql(const char *program, const QString &serverUri)
 {
+    if (!Database::isServerLocation(serverUri)) {
+        std::fprintf(stderr, "%s: --server needs a postgresql:// URI: %s\n", program, qPrintable(serverUri));
+        return QString();
+    }
     const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
     if (psql.isEmpty())
         std::fprintf(stderr, "%s: the psql command-line tool is needed (Debian package postgresql-client)\n", program);
@@ -131,10 +135,6 @@ QString serverDatabaseUri(const QString &serverUri, const QString &name)
 bool createServerDatabase(const char *program, const QString &psql, const QString &appDir, const QString &serverUri,
                           const QString &name)
 {
-    if (!Database::isServerLocation(serverUri)) {
-        std::fprintf(stderr, "%s: --server needs a postgresql:// URI: %s\n", program, qPrintable(serverUri));
-        return false;
-    }
     if (!psqlRun(program, psql, serverUri, QStringLiteral("CREATE DATABASE ") + name))
         return false;
     const QString location = serverDatabaseUri(serverUri, name);

@@ -32,8 +32,9 @@ qint64 touchAll(RecordSet *rs);
 // The sqlite3 command-line tool; empty (and said on stderr) when it is not installed.
 QString findSqlite3(const char *program);
 
-// The psql command-line tool; empty (and said on stderr) when it is not installed.
-QString findPsql(const char *program);
+// The psql command-line tool; empty (and said on stderr) when it is not installed or serverUri
+// is no postgresql:// URI.
+QString findPsql(const char *program, const QString &serverUri);
 
 // Milliseconds psql takes to run the statement on the database at uri with its output
 // discarded, starting the tool included; negative when it fails.

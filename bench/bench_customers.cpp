@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const bool server = !options.server.isEmpty();
-    const QString tool = server ? findPsql("bench_customers") : findSqlite3("bench_customers");
+    const QString tool = server ? findPsql("bench_customers", options.server) : findSqlite3("bench_customers");
     if (tool.isEmpty())
         return 1;
     QTemporaryDir dir;

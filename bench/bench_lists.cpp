@@ -204,7 +204,7 @@ int main(int argc, char *argv[])
     const Options options = parseOptions(argc, argv, 5);
     const int customers = options.customers;
     const bool server = !options.server.isEmpty();
-    const QString tool = server ? findPsql("bench_lists") : findSqlite3("bench_lists");
+    const QString tool = server ? findPsql("bench_lists", options.server) : findSqlite3("bench_lists");
     if (tool.isEmpty())
         return 1;
     const QString serverDb = server ? serverDatabaseName() : QString();
