@@ -7,8 +7,11 @@
 #include "session/ServerFile.h"
 #include "session/Session.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,8 @@ Options parseOptions(int argc, char **argv, int defaultRepeat)
             o.repeat = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--only") == 0)
             o.only = QString::fromLocal8Bit(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--server") == 0)
+            o.server = QString::fromLocal8Bit(argv[i + 1]);
     }
     return o;
 }
@@ -66,6 +71,90 @@ QString findSqlite3(const char *program)
     return sqlite3;
 }
 
+QString findPsql(const char *program, const QString &serverUri)
+{
+    if (!Database::isServerLocation(serverUri)) {
+        std::fprintf(stderr, "%s: --server needs a postgresql:// URI: %s\n", program, qPrintable(serverUri));
+        return QString();
+    }
+    const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    if (psql.isEmpty())
+        std::fprintf(stderr, "%s: the psql command-line tool is needed (Debian package postgresql-client)\n", program);
+    // The statements hold Chinese text, and under a C locale psql would not send it as UTF-8.
+    if (qEnvironmentVariableIsEmpty("PGCLIENTENCODING"))
+        qputenv("PGCLIENTENCODING", "UTF8");
+    return psql;
+}
+
+namespace {
+
+// -X: no ~/.psqlrc, which could add output or settings of its own to the timed runs.
+QStringList psqlArguments(const QString &uri, const QString &statement)
+{
+    return {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-o"), QProcess::nullDevice(),
+            QStringLiteral("-c"), statement, uri};
+}
+
+bool psqlRun(const char *program, const QString &psql, const QString &uri, const QString &statement)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(psql, psqlArguments(uri, statement));
+    if (p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    std::fprintf(stderr, "%s: psql failed on: %s\n", program, qPrintable(statement));
+    return false;
+}
+
+} // namespace
+
+double psqlMs(const QString &psql, const QString &uri, const QString &statement)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    p.start(psql, psqlArguments(uri, statement));
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e6;
+}
+
+QString serverDatabaseName()
+{
+    return QStringLiteral("qxr_bench_%1").arg(QCoreApplication::applicationPid());
+}
+
+QString serverDatabaseUri(const QString &serverUri, const QString &name)
+{
+    QUrl url(serverUri);
+    url.setPath(QLatin1Char('/') + name);
+    return url.toString();
+}
+
+bool createServerDatabase(const char *program, const QString &psql, const QString &appDir, const QString &serverUri,
+                          const QString &name)
+{
+    if (!psqlRun(program, psql, serverUri, QStringLiteral("CREATE DATABASE ") + name))
+        return false;
+    const QString location = serverDatabaseUri(serverUri, name);
+    Session::setAppDir(appDir);
+    AppPaths::createStartupFolders();
+    ServerFile::writeLine(AppPaths::serverFile(), location);
+    QString error;
+    if (!Database::create(location, false, &error)) {
+        std::fprintf(stderr, "%s: %s\n", program, qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+void dropServerDatabase(const char *program, const QString &psql, const QString &serverUri, const QString &name)
+{
+    Database::close();
+    psqlRun(program, psql, serverUri, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
 bool createDatabase(const char *program, const QString &appDir)
 {
     Session::setAppDir(appDir);
@@ -81,9 +170,10 @@ bool createDatabase(const char *program, const QString &appDir)
 }
 
 void compare(const QList<Case> &cases, const Options &options, int nameWidth,
-             const std::function<double(const QString &statement)> &theirs)
+             const std::function<double(const QString &statement)> &theirs, const char *tool)
 {
-    std::printf("%-*s %8s %10s %10s %7s\n", nameWidth, "case", "rows", "ours ms", "sqlite3 ms", "ratio");
+    const QByteArray theirHeader = QByteArray(tool) + " ms";
+    std::printf("%-*s %8s %10s %10s %7s\n", nameWidth, "case", "rows", "ours ms", theirHeader.constData(), "ratio");
     for (const Case &c : cases) {
         if (!QString::fromUtf8(c.name).contains(options.only))
             continue;
@@ -93,7 +183,7 @@ void compare(const QList<Case> &cases, const Options &options, int nameWidth,
             ourTimes.push_back(timeMs([&] { rows = c.ours(); }));
             const double ms = theirs(c.statement);
             if (ms < 0)
-                throw DbError(QStringLiteral("sqlite3 failed on: ") + c.statement);
+                throw DbError(QString::fromUtf8(tool) + QStringLiteral(" failed on: ") + c.statement);
             theirTimes.push_back(ms);
         }
         const double a = median(ourTimes), b = median(theirTimes);

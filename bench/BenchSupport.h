@@ -16,9 +16,11 @@ extern volatile qint64 sink;
 struct Options {
     int customers = 100000;
     int repeat = 5;
-    QString only; // runs only the cases whose name holds this text
+    QString only;   // runs only the cases whose name holds this text
+    QString server; // a postgresql:// URI: the cases run on a new database of that server
 };
-// "--customers N" and "--repeat R", each at least 1; "--only TEXT" for profiling one case.
+// "--customers N" and "--repeat R", each at least 1; "--only TEXT" for profiling one case;
+// "--server URI" for the PostgreSQL mode.
 Options parseOptions(int argc, char **argv, int defaultRepeat);
 
 double median(std::vector<double> v);
@@ -30,6 +32,27 @@ qint64 touchAll(RecordSet *rs);
 // The sqlite3 command-line tool; empty (and said on stderr) when it is not installed.
 QString findSqlite3(const char *program);
 
+// The psql command-line tool; empty (and said on stderr) when it is not installed or serverUri
+// is no postgresql:// URI.
+QString findPsql(const char *program, const QString &serverUri);
+
+// Milliseconds psql takes to run the statement on the database at uri with its output
+// discarded, starting the tool included; negative when it fails.
+double psqlMs(const QString &psql, const QString &uri, const QString &statement);
+
+// The PostgreSQL mode's own database, qxr_bench_<pid of the benchmark>, on the server named by
+// serverUri (whose path names the database to connect to for creating and dropping it).
+QString serverDatabaseName();
+QString serverDatabaseUri(const QString &serverUri, const QString &name);
+
+// Makes that database on the server (through psql, so that any URI psql understands works),
+// then a program folder at appDir whose server file names it, with the schema put in and the
+// connection left open. False (and said on stderr) when any step fails.
+bool createServerDatabase(const char *program, const QString &psql, const QString &appDir,
+                          const QString &serverUri, const QString &name);
+// Closes our connection and drops the database, whoever else is still connected.
+void dropServerDatabase(const char *program, const QString &psql, const QString &serverUri, const QString &name);
+
 // A program folder at appDir with its server file naming a new default database, which is left
 // open. False (and said on stderr) when the database cannot be made.
 bool createDatabase(const char *program, const QString &appDir);
@@ -40,8 +63,9 @@ struct Case {
     QString statement;            // the same question for the other program
 };
 // Runs every case repeat times, ours and then theirs (its milliseconds; negative when it
-// failed, which throws DbError), and prints a row of medians and their ratio per case.
+// failed, which throws DbError), and prints a row of medians and their ratio per case; `tool`
+// names the other program in the header and the error.
 void compare(const QList<Case> &cases, const Options &options, int nameWidth,
-             const std::function<double(const QString &statement)> &theirs);
+             const std::function<double(const QString &statement)> &theirs, const char *tool = "sqlite3");
 
 } // namespace Bench

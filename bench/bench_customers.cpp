@@ -3,7 +3,10 @@
 // list as "业务资料" opens it (three operations per customer), each against
 // the sqlite3 command-line tool answering the same question on the same file. Prints ratios
 // (ours / sqlite3); the sqlite3 times include starting the tool.
-//   bench_customers [--customers N] [--repeat R]
+// With --server URI the same cases run on a new database made on that PostgreSQL server (dropped
+// at the end) against psql running the same statements with its output discarded; the psql
+// times include starting the tool and its connecting.
+//   bench_customers [--customers N] [--repeat R] [--server postgresql://...]
 #include "BenchSupport.h"
 
 #include "customers/CustomerLists.h"
@@ -71,14 +74,27 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QString sqlite3 = findSqlite3("bench_customers");
-    if (sqlite3.isEmpty())
+    const bool server = !options.server.isEmpty();
+    const QString tool = server ? findPsql("bench_customers", options.server) : findSqlite3("bench_customers");
+    if (tool.isEmpty())
         return 1;
     QTemporaryDir dir;
-    if (!createDatabase("bench_customers", dir.path()))
-        return 1;
-    const QString file = AppPaths::defaultDatabaseFile();
+    const QString serverDb = server ? serverDatabaseName() : QString();
+    const auto finish = [&](int rc) {
+        if (server)
+            dropServerDatabase("bench_customers", tool, options.server, serverDb);
+        else
+            Database::close();
+        return rc;
+    };
+    if (server ? !createServerDatabase("bench_customers", tool, dir.path(), options.server, serverDb)
+               : !createDatabase("bench_customers", dir.path()))
+        return finish(1);
+    const QString location = server ? serverDatabaseUri(options.server, serverDb) : AppPaths::defaultDatabaseFile();
     try {
+        if (server)
+            std::printf("database: %s (%s)\n", qPrintable(Database::describe(location)),
+                        qPrintable(Sql::scalar(QStringLiteral("SELECT version()")).toString().section(QLatin1Char(' '), 0, 1)));
         InitialData::seed(QString());
         const double genMs = timeMs([&] { DemoData::generate({options.customers, 1, {}}); });
         std::printf("demo data: %d customers in %.1f s\n", options.customers, genMs / 1000);
@@ -104,7 +120,9 @@ int main(int argc, char *argv[])
                                                                QStringLiteral("Admin"), true));
                  return touchAll(rs);
              },
-             kNames + QStringLiteral(" WHERE c.CustName LIKE '%") + kSearch + QStringLiteral("%' ORDER BY c.CNo")},
+             // Our contains-query ignores case on the server.
+             kNames + (server ? QStringLiteral(" WHERE c.CustName ILIKE '%") : QStringLiteral(" WHERE c.CustName LIKE '%"))
+                 + kSearch + QStringLiteral("%' ORDER BY c.CNo")},
             {"group by 客户级别",
              [&] {
                  RecordSet *rs = DataModule::instance().set(QStringLiteral("tblCustomers"));
@@ -117,11 +135,15 @@ int main(int argc, char *argv[])
              kNames + QStringLiteral(" ORDER BY l.LevelName, c.CNo")},
             {"open operations (F5)", [] { return touchAll(OperationRules::prepareList()); }, kOperations},
         };
-        compare(cases, options, 22, [&](const QString &statement) { return sqliteMs(sqlite3, file, statement); });
+        compare(
+            cases, options, 22,
+            [&](const QString &statement) {
+                return server ? psqlMs(tool, location, statement) : sqliteMs(tool, location, statement);
+            },
+            server ? "psql" : "sqlite3");
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_customers: %s\n", qPrintable(e.message()));
-        return 1;
+        return finish(1);
     }
-    Database::close();
-    return 0;
+    return finish(0);
 }

@@ -1,6 +1,10 @@
 // Times the customer list with its looked-up names and the receivables statement on generated
 // demo data, and compares each with the sqlite3 command-line tool running the same question on
 // the same file. Prints ratios (ours / sqlite3) rather than absolute times, and peak memory.
+// With --server URI the same cases run on a new database made on that PostgreSQL server (dropped
+// at the end) against psql running the same statements with its output discarded; the psql
+// times include starting the tool and its connecting, and the server's memory is not counted.
+//   bench_lists [--customers N] [--repeat R] [--server postgresql://...]
 #include "BenchSupport.h"
 
 #include "db/Database.h"
@@ -98,7 +102,7 @@ struct ChildRun {
     long peakKb = 0;
 };
 
-// Child processes inherit the peak memory of whoever forked them, so sqlite3 is started from a
+// Child processes inherit the peak memory of whoever forked them, so sqlite3 (or psql) is started from a
 // small helper process (this program with --measure-child) that times it, waits for it with
 // wait4 and prints "milliseconds peak-kB".
 int measureChild(char **command)
@@ -122,11 +126,12 @@ int measureChild(char **command)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
-ChildRun sqliteCli(const QString &sqlite3, const QString &file, const QString &statement)
+// Runs the command through the helper above.
+ChildRun measured(const QStringList &command)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure-child"), sqlite3, file, statement});
+    p.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--measure-child")} + command);
     ChildRun run;
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return run;
@@ -138,9 +143,22 @@ ChildRun sqliteCli(const QString &sqlite3, const QString &file, const QString &s
     return run;
 }
 
+ChildRun sqliteCli(const QString &sqlite3, const QString &file, const QString &statement)
+{
+    return measured({sqlite3, file, statement});
+}
+
+ChildRun psqlCli(const QString &psql, const QString &uri, const QString &statement)
+{
+    return measured({psql, QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-o"), QProcess::nullDevice(),
+                     QStringLiteral("-c"), statement, uri});
+}
+
 // The demo data are made in a child process, so that the generator's bulk-load cache does not
-// count towards the peak memory of the lists measured afterwards.
-bool generate(int argc, char **argv, const QString &appDir, int customers, double *ms, long *peakKb)
+// count towards the peak memory of the lists measured afterwards. With a server (psql given) the
+// child also makes the database serverDb there.
+bool generate(int argc, char **argv, const QString &appDir, int customers, const QString &psql,
+              const QString &serverUri, const QString &serverDb, double *ms, long *peakKb)
 {
     QElapsedTimer t;
     t.start();
@@ -151,7 +169,8 @@ bool generate(int argc, char **argv, const QString &appDir, int customers, doubl
         QCoreApplication app(argc, argv);
         QDir(appDir).mkpath(QStringLiteral("Data/Report"));
         int rc = 0;
-        if (!Bench::createDatabase("bench_lists", appDir)) {
+        if (serverDb.isEmpty() ? !Bench::createDatabase("bench_lists", appDir)
+                               : !Bench::createServerDatabase("bench_lists", psql, appDir, serverUri, serverDb)) {
             rc = 1;
         } else {
             try {
@@ -184,27 +203,42 @@ int main(int argc, char *argv[])
     using namespace Bench;
     const Options options = parseOptions(argc, argv, 5);
     const int customers = options.customers;
-    const QString sqlite3 = findSqlite3("bench_lists");
-    if (sqlite3.isEmpty())
+    const bool server = !options.server.isEmpty();
+    const QString tool = server ? findPsql("bench_lists", options.server) : findSqlite3("bench_lists");
+    if (tool.isEmpty())
         return 1;
+    const QString serverDb = server ? serverDatabaseName() : QString();
     QTemporaryDir dir;
     double genMs = 0;
     long genPeak = 0;
-    if (!dir.isValid() || !generate(argc, argv, dir.path(), customers, &genMs, &genPeak)) {
-        std::fprintf(stderr, "bench_lists: could not generate the demo data\n");
-        return 1;
-    }
+    const bool generated = dir.isValid()
+                           && generate(argc, argv, dir.path(), customers, server ? tool : QString(), options.server,
+                                       serverDb, &genMs, &genPeak);
 
     QCoreApplication app(argc, argv);
-    Session::setAppDir(dir.path());
-    const QString file = AppPaths::defaultDatabaseFile();
-    QString error;
-    if (!Database::open(file, &error)) {
-        std::fprintf(stderr, "bench_lists: %s\n", qPrintable(error));
-        return 1;
+    const auto finish = [&](int rc) {
+        if (server)
+            dropServerDatabase("bench_lists", tool, options.server, serverDb);
+        else
+            Database::close();
+        return rc;
+    };
+    if (!generated) {
+        std::fprintf(stderr, "bench_lists: could not generate the demo data\n");
+        return finish(1);
     }
-    long sqlitePeak = 0;
+    Session::setAppDir(dir.path());
+    const QString location = server ? serverDatabaseUri(options.server, serverDb) : AppPaths::defaultDatabaseFile();
+    QString error;
+    if (!Database::open(location, &error)) {
+        std::fprintf(stderr, "bench_lists: %s\n", qPrintable(error));
+        return finish(1);
+    }
+    long theirPeak = 0;
     try {
+        if (server)
+            std::printf("database: %s (%s)\n", qPrintable(Database::describe(location)),
+                        qPrintable(Sql::scalar(QStringLiteral("SELECT version()")).toString().section(QLatin1Char(' '), 0, 1)));
         std::printf("demo data: %d customers, %lld operations, %lld sub-items in %.1f s (generator peak %.0f MB)\n",
                     customers, Sql::scalar(QStringLiteral("SELECT count(*) FROM tblOperates")).toLongLong(),
                     Sql::scalar(QStringLiteral("SELECT count(*) FROM tblOperateDetail")).toLongLong(), genMs / 1000,
@@ -213,17 +247,20 @@ int main(int argc, char *argv[])
             {"customer list with names", loadCustomerList, QString::fromUtf8(CustomerListJoined)},
             {"receivables (收款)", loadReceivables, QString::fromUtf8(Receivables)},
         };
-        compare(cases, options, 26, [&](const QString &statement) {
-            const ChildRun run = sqliteCli(sqlite3, file, statement);
-            sqlitePeak = std::max(sqlitePeak, run.peakKb);
-            return run.ms;
-        });
+        compare(
+            cases, options, 26,
+            [&](const QString &statement) {
+                const ChildRun run =
+                    server ? psqlCli(tool, location, statement) : sqliteCli(tool, location, statement);
+                theirPeak = std::max(theirPeak, run.peakKb);
+                return run.ms;
+            },
+            server ? "psql" : "sqlite3");
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_lists: %s\n", qPrintable(e.message()));
-        return 1;
+        return finish(1);
     }
-    Database::close();
-    std::printf("peak memory: %.1f MB (this process), %.1f MB (largest sqlite3 run)\n", peakKb(RUSAGE_SELF) / 1024.0,
-                sqlitePeak / 1024.0);
-    return 0;
+    std::printf("peak memory: %.1f MB (this process), %.1f MB (largest %s run)\n", peakKb(RUSAGE_SELF) / 1024.0,
+                theirPeak / 1024.0, server ? "psql" : "sqlite3");
+    return finish(0);
 }
