@@ -207,7 +207,8 @@ void TestSubItems::totals_data()
     QTest::newRow("12.5 x 4 at 8.0") << QVariant(12.5) << QVariant(4.0) << "T8" << 50.0 << QVariant(400.0);
     QTest::newRow("empty price") << QVariant() << QVariant(4.0) << "T8" << 0.0 << QVariant(0.0);
     QTest::newRow("empty amount") << QVariant(12.5) << QVariant() << "T8" << 0.0 << QVariant(0.0);
-    QTest::newRow("fractional rate") << QVariant(3.0) << QVariant(2.0) << "HKD" << 6.0 << QVariant(6 * 0.91);
+    QTest::newRow("fractional rate") << QVariant(3.0) << QVariant(2.0) << "HKD" << 6.0 << QVariant(5.46);
+    QTest::newRow("33.3 x 3: four decimals") << QVariant(33.3) << QVariant(3.0) << "HKD" << 99.9 << QVariant(90.909);
     QTest::newRow("currency without rate") << QVariant(10.0) << QVariant(2.0) << "TN" << 20.0 << QVariant(0.0);
     QTest::newRow("no currency") << QVariant(10.0) << QVariant(2.0) << "" << 20.0 << QVariant();
     QTest::newRow("unknown currency") << QVariant(10.0) << QVariant(2.0) << "ZZ" << 20.0 << QVariant();
@@ -221,10 +222,11 @@ void TestSubItems::totals()
     QFETCH(double, total);
     QFETCH(QVariant, rmb);
     const SubItemRules::Totals t = SubItemRules::compute(price, amount, SubItemRules::rateOf(currency));
-    QCOMPARE(t.total.toDouble(), total);
+    // Exact: a fuzzy compare would let the binary product's noise through.
+    QVERIFY2(t.total.toDouble() == total, qPrintable(QString::number(t.total.toDouble(), 'g', 17)));
     QCOMPARE(t.rmb.isNull(), rmb.isNull());
     if (!rmb.isNull())
-        QCOMPARE(t.rmb.toDouble(), rmb.toDouble());
+        QVERIFY2(t.rmb.toDouble() == rmb.toDouble(), qPrintable(QString::number(t.rmb.toDouble(), 'g', 17)));
 }
 
 // Enter walks the inputs in their order past the two computed ones; leaving the price

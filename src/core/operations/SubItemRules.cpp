@@ -5,6 +5,8 @@
 #include "db/Sql.h"
 #include "db/SqlDialect.h"
 
+#include <cmath>
+
 namespace SubItemRules {
 
 namespace {
@@ -31,11 +33,14 @@ QVariant asStored(const QString &column, double value)
 
 Totals compute(const QVariant &price, const QVariant &amount, const QVariant &rate)
 {
-    const double total = number(price) * number(amount);
+    // Money to four decimals, as the operation's own amounts: 33.3 × 3 is 99.9, not the
+    // 99.89999999999999 of the binary product, and totals add up from what is stored.
+    const auto money = [](double v) { return std::round(v * 10000.0) / 10000.0; };
+    const double total = money(number(price) * number(amount));
     Totals t;
     t.total = asStored(QStringLiteral("DTotal"), total);
     if (rate.isValid() && !rate.isNull())
-        t.rmb = asStored(QStringLiteral("RMB"), total * rate.toDouble());
+        t.rmb = asStored(QStringLiteral("RMB"), money(total * rate.toDouble()));
     return t;
 }
 
