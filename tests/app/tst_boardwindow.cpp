@@ -15,7 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,7 +76,7 @@ void typeInto(QWidget *target, const QString &text)
 void enter(TfrmBoard &w, const QString &column, const QString &value)
 {
     QWidget *target = inputOf(w, column);
-    if (auto *date = qobject_cast<QDateEdit *>(target))
+    if (auto *date = qobject_cast<DateEdit *>(target))
         date->setDate(QDate::fromString(value, Qt::ISODate));
     else
         typeInto(target, value);

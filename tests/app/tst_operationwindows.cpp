@@ -25,7 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,7 +101,7 @@ void enter(OperateForm *f, const QString &column, const QString &value)
         const int i = combo->findText(value);
         QVERIFY2(i >= 0, qPrintable(value));
         combo->setCurrentIndex(i);
-    } else if (auto *date = qobject_cast<QDateEdit *>(w)) {
+    } else if (auto *date = qobject_cast<DateEdit *>(w)) {
         date->setDate(QDate::fromString(value, Qt::ISODate));
     } else if (auto *tick = qobject_cast<QCheckBox *>(w)) {
         tick->setChecked(value == u"1");

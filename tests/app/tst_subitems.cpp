@@ -20,7 +20,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -94,7 +94,7 @@ void enter(TfrmOperateNewChild &w, const QString &column, const QString &value)
 {
     QWidget *target = inputOf(w, column);
     target->setFocus();
-    if (auto *date = qobject_cast<QDateEdit *>(target)) {
+    if (auto *date = qobject_cast<DateEdit *>(target)) {
         date->setDate(QDate::fromString(value, Qt::ISODate));
     } else if (auto *combo = qobject_cast<QComboBox *>(target)) {
         combo->setCurrentIndex(combo->findText(value));
