@@ -200,7 +200,7 @@ bool TfrmLinkmanNew::checkInputs(const QList<ContactService::Required> &checks)
 {
     for (const ContactService::Required &r : checks) {
         const bool customer = r.column.compare(QStringLiteral("CustID"), Qt::CaseInsensitive) == 0;
-        const QString shown = customer ? m_customer->text() : m_form->input(r.column)->shownText();
+        const QString shown = customer ? m_customer->matchedText() : m_form->input(r.column)->shownText();
         if (shown.isEmpty()) {
             Prompter::warn(this, r.message);
             if (customer)

@@ -206,7 +206,7 @@ void OperateForm::focusCode() { m_form->focus(QStringLiteral("OperateID")); }
 QString OperateForm::shown(const QString &column) const
 {
     if (column == kCustId)
-        return m_customer ? m_customer->text() : QString();
+        return m_customer ? m_customer->matchedText() : QString();
     return m_form->input(column)->shownText();
 }
 

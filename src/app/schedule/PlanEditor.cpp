@@ -276,7 +276,7 @@ void TfrmPlanNew::showCustomer()
 bool TfrmPlanNew::check(bool closing)
 {
     const auto shown = [this](const QString &column) {
-        return column == QLatin1String("CustID") ? m_customer->text() : m_form->input(column)->shownText();
+        return column == QLatin1String("CustID") ? m_customer->matchedText() : m_form->input(column)->shownText();
     };
     const PlanService::Check *failed = PlanService::firstFailure(shown, closing);
     if (!failed)
