@@ -283,7 +283,8 @@ void TestBoardWindow::saveUnchangedNoticeStoresNothing()
     QCOMPARE(w->records()->state(), RecordSet::State::Browse);
 }
 
-// The announcer column holds at most 50 characters; the database refuses more.
+// The announcer input holds at most its column's 50 characters; a longer value from elsewhere
+// is refused by the database and the notice stays pending.
 void TestBoardWindow::refusedPostKeepsNotice()
 {
     auto w = board();
@@ -291,7 +292,9 @@ void TestBoardWindow::refusedPostKeepsNotice()
     enter(*w, kTitle, kValues.at(0));
     enter(*w, kDate, kValues.at(1));
     enter(*w, kMan, QString(51, QLatin1Char('x')));
+    QCOMPARE(w->form()->input(kMan)->shownText(), QString(50, QLatin1Char('x')));
     enter(*w, kMemo, kValues.at(3));
+    w->records()->setValue(kMan, QString(51, QLatin1Char('x')));
     w->commands()->run(QStringLiteral("保存"));
     QCOMPARE(m_prompter->messages().size(), 1);
     QCOMPARE(m_prompter->messages().first().icon, QMessageBox::Critical);
