@@ -76,6 +76,10 @@ TfrmLinkmanNew::TfrmLinkmanNew(QWidget *parent) : HostedWindow(parent)
     m_bar->addStretch();
     m_nav = new RecordNavigator(contentPanel());
     m_nav->setRecordSet(m_contacts);
+    m_nav->setBeforeMove([this] {
+        return ContactCommands::settleBeforeClose(this, m_form, m_contacts,
+                                                  [this] { return checkInputs(ContactService::editorChecks()); });
+    });
     QVBoxLayout *pageLayout = editorFrame(outer, m_bar, m_nav);
     QWidget *page = pageLayout->parentWidget();
 
@@ -215,8 +219,9 @@ bool TfrmLinkmanNew::checkInputs(const QList<ContactService::Required> &checks)
 
 void TfrmLinkmanNew::insertContact()
 {
-    ContactCommands::appendContact(m_form, m_contacts);
-    focusCode();
+    if (ContactCommands::appendContact(this, m_form, m_contacts,
+                                       [this] { return checkInputs(ContactService::editorChecks()); }))
+        focusCode();
 }
 
 bool TfrmLinkmanNew::saveContact()

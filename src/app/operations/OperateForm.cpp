@@ -308,15 +308,24 @@ void OperateForm::storeFromClose()
     m_form->store(false);
 }
 
-void OperateForm::startNew()
+bool OperateForm::settlePending(const QString &question)
 {
+    if (!m_form->isPending()) {
+        if (m_ops->isEditing())
+            m_ops->cancel();
+        return true;
+    }
+    return settleBeforeClose(question);
+}
+
+bool OperateForm::startNew(const QString &question)
+{
+    if (!settlePending(question))
+        return false;
     DataModule::instance().set(QStringLiteral("tblLinkmans2"))->refresh();
-    if (m_form->isPending())
-        m_form->store(false);
-    else if (m_ops->isEditing())
-        m_ops->cancel();
     m_ops->append();
     focusCode();
+    return true;
 }
 
 bool OperateForm::save()
