@@ -95,8 +95,8 @@ private slots:
     void addSaveAndDelete();
     void refusedStore_data();
     void refusedStore();
-    void addStoresPendingRowWithoutChecks_data() { addListRows(); }
-    void addStoresPendingRowWithoutChecks();
+    void addChecksPendingRow_data() { addListRows(); }
+    void addChecksPendingRow();
     void closeAbandonsWithoutAsking();
     void deleteOnEmptyListOnlyLogs();
     void typingIntoEmptyListStartsARow();
@@ -248,15 +248,25 @@ void TestReferenceEditors::refusedStore()
     }
 }
 
-void TestReferenceEditors::addStoresPendingRowWithoutChecks()
+// "新增" over a pending row stores it the way "保存" does: a row failing a check is neither
+// stored nor dropped; once complete it is stored and the next row starts.
+void TestReferenceEditors::addChecksPendingRow()
 {
     QFETCH(QString, object);
     auto w = editor(object);
     const List &l = w->list();
     w->commands()->run(QStringLiteral("新增"));
-    fill(*w, l.code(), QStringLiteral("P1")); // the name stays empty: "保存" would refuse it
+    fill(*w, l.code(), QStringLiteral("P1")); // the name stays empty
     w->commands()->run(QStringLiteral("新增"));
-    QVERIFY(m_prompter->texts().isEmpty());
+    QCOMPARE(m_prompter->texts(), QStringList{l.name().required});
+    QVERIFY(!stored(l, QStringLiteral("P1")));
+    QCOMPARE(w->records()->state(), RecordSet::State::Insert);
+    QCOMPARE(w->form()->input(l.code().column)->shownText(), QStringLiteral("P1"));
+
+    fillAll(*w, QStringLiteral("P1"));
+    m_prompter->clear();
+    w->commands()->run(QStringLiteral("新增"));
+    QCOMPARE(m_prompter->texts(), QStringList());
     QVERIFY(stored(l, QStringLiteral("P1")));
     QCOMPARE(w->records()->state(), RecordSet::State::Insert);
     QCOMPARE(w->form()->input(l.code().column)->shownText(), QString());
