@@ -31,6 +31,7 @@
 #include <QCalendarWidget>
 #include <QCompleter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QApplication>
 #include "form/DateEdit.h"
@@ -139,6 +140,7 @@ private slots:
     void dateTypedInAnyForm_data();
     void dateTypedInAnyForm();
     void dateKeys();
+    void queryRefusesTextNamingNoDay();
     void customerMustNameOneEntry_data();
     void customerMustNameOneEntry();
     void lengthsAndControlCharactersThroughSave();
@@ -632,6 +634,49 @@ void TestScheduleWindows::dateKeys()
     QTRY_VERIFY(!date->calendar()->isVisible());
     QCOMPARE(date->date(), today);
     QCOMPARE(prompter.texts(), QStringList());
+}
+
+// A query window's dates may not be empty (Delete leaves them) and "确定" clicked away from a
+// date naming no day runs nothing: the message, the earlier day and the focus come back.
+void TestScheduleWindows::queryRefusesTextNamingNoDay()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    RecordSet *plans = PlanService::prepareList();
+    TfrmPlanQuery query(plans);
+    query.show();
+    QApplication::setActiveWindow(&query);
+    QVERIFY(QTest::qWaitForWindowActive(&query));
+    const QDate from = query.fromInput()->date();
+    QVERIFY(from.isValid());
+    query.fromInput()->setFocus();
+    QTest::keyClick(query.fromInput(), Qt::Key_Delete);
+    QCOMPARE(query.fromInput()->date(), from);
+    query.fromInput()->selectAll();
+    QTest::keyClicks(query.fromInput(), QStringLiteral("2026-02-30"));
+    QPushButton *ok = nullptr;
+    for (QPushButton *b : query.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("确定"))
+            ok = b;
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(prompter.texts(), QStringList{DateEdit::invalidMessage()});
+    QVERIFY(query.isVisible());
+    QCOMPARE(query.result(), int(QDialog::Rejected));
+    QVERIFY(!PlanService::isRange(plans));
+    QCOMPARE(query.fromInput()->date(), from);
+    QCOMPARE(query.fromInput()->text(), InputText::dateText(from));
+    QCOMPARE(QApplication::focusWidget(), query.fromInput());
+
+    query.fromInput()->selectAll();
+    QTest::keyClicks(query.fromInput(), QStringLiteral("20260501"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(prompter.texts().size(), 1);
+    QVERIFY(PlanService::isRange(plans));
+    QCOMPARE(query.result(), int(QDialog::Accepted));
 }
 
 // Typed text names a customer only as one entry's code or whole name; anything else leaves the

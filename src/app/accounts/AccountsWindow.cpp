@@ -130,6 +130,8 @@ TfrmInOutQuery::TfrmInOutQuery(QWidget *parent) : QDialog(parent)
 
 void TfrmInOutQuery::confirm()
 {
+    if (!DateEdit::commitFocused())
+        return;
     // AccountMode naming neither list: the window only closes.
     if (CommandRunner::guarded(this, [this] {
             AccountRules::queryByMode(Session::accountMode(), m_from->date(), m_to->date());

@@ -227,6 +227,8 @@ void TfrmOpTrackQuery::showEvent(QShowEvent *event)
 
 bool TfrmOpTrackQuery::confirm()
 {
+    if (!DateEdit::commitFocused())
+        return false;
     return CommandRunner::guarded(this, [this] {
         if (m_byDate->isChecked())
             OperaterTrack::showDay(m_records, m_date->date());

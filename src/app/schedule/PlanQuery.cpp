@@ -54,6 +54,8 @@ TfrmPlanQuery::TfrmPlanQuery(RecordSet *plans, QWidget *parent) : QDialog(parent
 
 void TfrmPlanQuery::queryRange()
 {
+    if (!DateEdit::commitFocused())
+        return;
     if (CommandRunner::guarded(this, [this] { PlanService::showRange(m_plans, m_from->date(), m_to->date()); }))
         accept();
 }

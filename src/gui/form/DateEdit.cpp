@@ -20,6 +20,13 @@ bool leavesForGood(Qt::FocusReason reason)
     // A popup (our calendar, a menu) or another window taking over is not leaving the input.
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
+
+// The input just left with text naming no day, until its refusal has been shown.
+QPointer<DateEdit> &unsettled()
+{
+    static QPointer<DateEdit> edit;
+    return edit;
+}
 } // namespace
 
 DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
@@ -80,6 +87,8 @@ void DateEdit::typed(const QString &text)
 
 bool DateEdit::commit()
 {
+    if (unsettled() == this)
+        unsettled() = nullptr;
     const InputText::DateReading r = InputText::readDate(text(), QDate::currentDate());
     const bool ok = r.status == InputText::Status::Valid || (r.status == InputText::Status::Empty && m_allowEmpty);
     change(ok ? r.date : m_before, true);
@@ -96,7 +105,9 @@ bool DateEdit::commit()
 
 bool DateEdit::commitFocused()
 {
-    auto *edit = qobject_cast<DateEdit *>(QApplication::focusWidget());
+    // A button clicked with the mouse has taken the focus already: the input it took it from
+    // still counts until its refusal has been shown.
+    DateEdit *edit = unsettled() ? unsettled().data() : qobject_cast<DateEdit *>(QApplication::focusWidget());
     return !edit || edit->commit();
 }
 
@@ -110,22 +121,19 @@ void DateEdit::focusInEvent(QFocusEvent *event)
 void DateEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!leavesForGood(event->reason()) || m_refusing)
+    if (!leavesForGood(event->reason()) || unsettled() == this)
         return;
     const InputText::DateReading r = InputText::readDate(text(), QDate::currentDate());
     if (r.status == InputText::Status::Valid || (r.status == InputText::Status::Empty && m_allowEmpty)) {
         commit();
         return;
     }
-    // The earlier value comes back at once; the message waits until the focus change is over.
-    change(m_before, true);
-    showText();
-    m_refusing = true;
+    // The refusal (message, earlier value, focus back) waits until the focus change is over;
+    // a command clicked meanwhile meets it first (commitFocused) and does not run.
+    unsettled() = this;
     QTimer::singleShot(0, this, [this] {
-        Prompter::warn(window(), invalidMessage());
-        m_refusing = false;
-        setFocus(Qt::OtherFocusReason);
-        selectAll();
+        if (unsettled() == this)
+            commit();
     });
 }
 

@@ -25,7 +25,8 @@ public:
     // Settles typed text: true when it names a day (or is empty where allowed); otherwise the
     // message is shown, the earlier value is put back and the focus stays here.
     bool commit();
-    // commit() for the focused date input, if any; true when there is none.
+    // commit() for the focused date input, or the one just left with text naming no day whose
+    // refusal is still to come (a button clicked away from it); true when there is none.
     static bool commitFocused();
 
     void showCalendar();
@@ -51,8 +52,6 @@ private:
     QDate m_date;
     QDate m_before;           // the value when the edit began, put back on refusal
     bool m_allowEmpty = true;
-    bool m_showing = false;
-    bool m_refusing = false;
     QFrame *m_popup = nullptr;
     QCalendarWidget *m_calendar = nullptr;
 };
