@@ -6,6 +6,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qxr"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvik客户管理QXR4.0"));
+    // No application display name: the platform would append it to every window and message
+    // box title. The main window carries the program's name in its own title.
+    Startup::installChinese(app);
     return Startup::run(app);
 }

@@ -1,5 +1,8 @@
 #include "Prompter.h"
 
+#include <QAbstractButton>
+#include <memory>
+
 namespace {
 Prompter::Handler &handler()
 {
@@ -14,10 +17,24 @@ QMessageBox::StandardButton Prompter::ask(QWidget *parent, const Message &m)
 {
     if (handler())
         return handler()(m);
-    QMessageBox box(m.icon, m.title, m.text, m.buttons, parent);
+    std::unique_ptr<QMessageBox> box(build(parent, m));
+    return QMessageBox::StandardButton(box->exec());
+}
+
+QMessageBox *Prompter::build(QWidget *parent, const Message &m)
+{
+    auto *box = new QMessageBox(m.icon, m.title, m.text, m.buttons, parent);
+    // Our own captions, whether or not a translation of Qt's is installed.
+    static const QList<QPair<QMessageBox::StandardButton, QString>> captions{
+        {QMessageBox::Ok, QStringLiteral("确定")},  {QMessageBox::Cancel, QStringLiteral("取消")},
+        {QMessageBox::Yes, QStringLiteral("是")},   {QMessageBox::No, QStringLiteral("否")},
+        {QMessageBox::Save, QStringLiteral("保存")}, {QMessageBox::Close, QStringLiteral("关闭")}};
+    for (const auto &[button, caption] : captions)
+        if (QAbstractButton *b = box->button(button))
+            b->setText(caption);
     if (m.defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(m.defaultButton);
-    return QMessageBox::StandardButton(box.exec());
+        box->setDefaultButton(m.defaultButton);
+    return box;
 }
 
 void Prompter::warn(QWidget *parent, const QString &text, const QString &title)
@@ -35,9 +52,10 @@ void Prompter::error(QWidget *parent, const QString &text, const QString &title)
     ask(parent, {title, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok});
 }
 
-bool Prompter::okCancel(QWidget *parent, const QString &text, const QString &title, QMessageBox::Icon icon)
+bool Prompter::okCancel(QWidget *parent, const QString &text, const QString &title, QMessageBox::Icon icon,
+                        QMessageBox::StandardButton def)
 {
-    return ask(parent, {title, text, icon, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok}) == QMessageBox::Ok;
+    return ask(parent, {title, text, icon, QMessageBox::Ok | QMessageBox::Cancel, def}) == QMessageBox::Ok;
 }
 
 bool Prompter::yesNo(QWidget *parent, const QString &text, const QString &title, QMessageBox::StandardButton def)

@@ -25,14 +25,18 @@ public:
     static void info(QWidget *parent, const QString &text, const QString &title = defaultTitle());
     // The program's general error message (database errors and the like).
     static void error(QWidget *parent, const QString &text, const QString &title = defaultTitle());
-    // Delete confirmations: OK/Cancel, warning icon. True on OK.
+    // Delete and overwrite confirmations: OK/Cancel, warning icon, Enter answers Cancel. True on OK.
     static bool okCancel(QWidget *parent, const QString &text, const QString &title = defaultTitle(),
-                         QMessageBox::Icon icon = QMessageBox::Warning);
-    // Unsaved-change and exit questions: Yes/No, question icon. True on Yes.
+                         QMessageBox::Icon icon = QMessageBox::Warning,
+                         QMessageBox::StandardButton defaultButton = QMessageBox::Cancel);
+    // Unsaved-change and exit questions: Yes/No, question icon. True on Yes. Where Yes deletes,
+    // overwrites or discards, pass No as the default.
     static bool yesNo(QWidget *parent, const QString &text, const QString &title = defaultTitle(),
                       QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
 
     static QMessageBox::StandardButton ask(QWidget *parent, const Message &message);
+    // The box ask() shows (not run): our own captions on its buttons.
+    static QMessageBox *build(QWidget *parent, const Message &message);
 
     // Replaces the boxes (tests); an empty handler restores them.
     static void setHandler(Handler handler);

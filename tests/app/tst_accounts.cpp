@@ -22,7 +22,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QDir>
 #include <QPushButton>
 #include <QTimer>

@@ -22,7 +22,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>

@@ -15,7 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,7 +76,7 @@ void typeInto(QWidget *target, const QString &text)
 void enter(TfrmBoard &w, const QString &column, const QString &value)
 {
     QWidget *target = inputOf(w, column);
-    if (auto *date = qobject_cast<QDateEdit *>(target))
+    if (auto *date = qobject_cast<DateEdit *>(target))
         date->setDate(QDate::fromString(value, Qt::ISODate));
     else
         typeInto(target, value);
@@ -283,7 +283,8 @@ void TestBoardWindow::saveUnchangedNoticeStoresNothing()
     QCOMPARE(w->records()->state(), RecordSet::State::Browse);
 }
 
-// The announcer column holds at most 50 characters; the database refuses more.
+// The announcer input holds at most its column's 50 characters; a longer value from elsewhere
+// is refused by the database and the notice stays pending.
 void TestBoardWindow::refusedPostKeepsNotice()
 {
     auto w = board();
@@ -291,7 +292,9 @@ void TestBoardWindow::refusedPostKeepsNotice()
     enter(*w, kTitle, kValues.at(0));
     enter(*w, kDate, kValues.at(1));
     enter(*w, kMan, QString(51, QLatin1Char('x')));
+    QCOMPARE(w->form()->input(kMan)->shownText(), QString(50, QLatin1Char('x')));
     enter(*w, kMemo, kValues.at(3));
+    w->records()->setValue(kMan, QString(51, QLatin1Char('x')));
     w->commands()->run(QStringLiteral("保存"));
     QCOMPARE(m_prompter->messages().size(), 1);
     QCOMPARE(m_prompter->messages().first().icon, QMessageBox::Critical);

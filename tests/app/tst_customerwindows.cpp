@@ -3,6 +3,7 @@
 #include "customers/CustomerActions.h"
 #include "customers/CustomerController.h"
 #include "customers/CustomerForm.h"
+#include "customers/CustomerRules.h"
 #include "customers/TfrmCustStateNew.h"
 #include "customers/TfrmCustomerNew.h"
 #include "customers/TfrmCustomerQuery3.h"
@@ -12,16 +13,20 @@
 #include "db/Sql.h"
 #include "form/CommandBar.h"
 #include "form/RecordForm.h"
+#include "form/RecordNavigator.h"
+#include "db/Database.h"
 #include "report/TfrmReport.h"
 #include "security/CurrentRights.h"
 #include "session/Session.h"
 
+#include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -66,7 +71,7 @@ void enter(CustomerForm *f, const QString &column, const QString &value)
         const int i = combo->findText(value);
         QVERIFY2(i >= 0, qPrintable(value));
         combo->setCurrentIndex(i);
-    } else if (auto *date = qobject_cast<QDateEdit *>(w)) {
+    } else if (auto *date = qobject_cast<DateEdit *>(w)) {
         date->setDate(QDate::fromString(value, Qt::ISODate));
     } else if (auto *line = qobject_cast<QLineEdit *>(w)) {
         line->setFocus();
@@ -147,6 +152,10 @@ private slots:
     void contactRecordChecks();
     void printsCurrentRows_data();
     void printsCurrentRows();
+    void editingKeysBelongToTheInput_data();
+    void editingKeysBelongToTheInput();
+    void pendingChangeGoesThroughTheQuestion_data();
+    void pendingChangeGoesThroughTheQuestion();
 };
 
 void TestCustomerWindows::saveChecksInOrder_data()
@@ -418,7 +427,7 @@ void TestCustomerWindows::contactRecordChecks()
     states->append();
     TfrmCustStateNew editor;
     RecordForm *f = editor.form();
-    qobject_cast<QDateEdit *>(f->input(QStringLiteral("LinkDate"))->focusTarget())->setDate(QDate(2024, 5, 6));
+    qobject_cast<DateEdit *>(f->input(QStringLiteral("LinkDate"))->focusTarget())->setDate(QDate(2024, 5, 6));
     auto *time = qobject_cast<QLineEdit *>(f->input(QStringLiteral("LinkTime"))->focusTarget());
     time->setText(QStringLiteral("09:30:00"));
     auto *type = qobject_cast<QComboBox *>(f->input(QStringLiteral("LinkType"))->focusTarget());
@@ -518,6 +527,129 @@ void TestCustomerWindows::printsCurrentRows()
     QVERIFY2(text.contains(shown), qPrintable(text));
     QVERIFY(!text.contains(absent));
     QVERIFY(prompter.texts().isEmpty());
+}
+
+// Inside an editable text input Ctrl+A/X/C/V/Z edit its text; the editor's "新增" on Ctrl+A
+// does not run. Keys as a script: A X C V Z with Ctrl, E = End.
+void TestCustomerWindows::editingKeysBelongToTheInput_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("select all") << "A" << "ABC" << "ABC";
+    QTest::newRow("cut") << "AX" << "" << "";
+    QTest::newRow("copy, paste") << "ACEV" << "ABCABC" << "";
+    QTest::newRow("cut, paste, undo") << "AXVZ" << "" << "";
+    QTest::newRow("undo typing") << "Z" << "" << "";
+}
+
+void TestCustomerWindows::editingKeysBelongToTheInput()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seedReferenceLists();
+    login(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    Fixture fx;
+    QApplication::setActiveWindow(&fx.area);
+    QVERIFY(QTest::qWaitForWindowActive(&fx.area));
+    QVERIFY(fx.list()->commands()->run(QStringLiteral("新增")));
+    auto *name = qobject_cast<QLineEdit *>(inputOf(fx.fields(), QStringLiteral("CustName")));
+    QVERIFY(name);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("ABC"));
+    const int rows = fx.customers()->recordCount();
+    const int inserts = logCount(QStringLiteral("客户业务管理-客户资料-新增"));
+    for (QChar k : keys) {
+        if (k == u'E')
+            QTest::keyClick(name, Qt::Key_End);
+        else
+            QTest::keyClick(name, Qt::Key(k.unicode()), Qt::ControlModifier);
+    }
+    QCOMPARE(name->text(), text);
+    QCOMPARE(name->selectedText(), selected);
+    QCOMPARE(fx.customers()->recordCount(), rows);
+    QCOMPARE(fx.customers()->state(), RecordSet::State::Insert);
+    QCOMPARE(logCount(QStringLiteral("客户业务管理-客户资料-新增")), inserts);
+    QCOMPARE(prompter.texts(), QStringList());
+    QCOMPARE(fx.customers()->value(QStringLiteral("CustName")).toString(), text);
+}
+
+// However "新增" or a move leaves a changed customer (Ctrl+A with the focus off the text inputs,
+// the button, the navigator), the change meets the close question and its checks: nothing is
+// stored unchecked and nothing dropped without asking.
+void TestCustomerWindows::pendingChangeGoesThroughTheQuestion_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("breakName");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("Ctrl+A elsewhere, No") << "key" << false << false << false << true;
+    QTest::newRow("Ctrl+A elsewhere, Yes") << "key" << true << false << true << true;
+    QTest::newRow("Ctrl+A elsewhere, Yes, check fails") << "key" << true << true << false << false;
+    QTest::newRow("新增 button, Yes, check fails") << "button" << true << true << false << false;
+    QTest::newRow("next, No") << "next" << false << false << false << true;
+    QTest::newRow("next, Yes") << "next" << true << false << true << true;
+    QTest::newRow("next, Yes, check fails") << "next" << true << true << false << false;
+}
+
+void TestCustomerWindows::pendingChangeGoesThroughTheQuestion()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, yes);
+    QFETCH(bool, breakName);
+    QFETCH(bool, stored);
+    QFETCH(bool, left);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seedReferenceLists();
+    for (const char *id : {"K1", "K2"})
+        exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, VocationID, OriginID, LevelID, StateId, CreateDate) "
+                            "VALUES (:i, :i, 'V1', 'O1', 'L1', 'S1', :d)"),
+             {{QStringLiteral("i"), QString::fromLatin1(id)},
+              {QStringLiteral("d"), Database::dialect().toDb(QDate(2024, 1, 2), ColType::Date)}});
+    login(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    Fixture fx;
+    QApplication::setActiveWindow(&fx.area);
+    QVERIFY(QTest::qWaitForWindowActive(&fx.area));
+    fx.customers()->first();
+    const QString id = fx.customers()->value(QStringLiteral("CustId")).toString();
+    QVERIFY(fx.list()->commands()->run(QStringLiteral("修改")));
+    enter(fx.fields(), QStringLiteral("City"), QStringLiteral("杭州"));
+    if (breakName)
+        qobject_cast<QLineEdit *>(inputOf(fx.fields(), QStringLiteral("CustName")))->clear();
+    prompter.clear();
+    prompter.answer(yes ? QMessageBox::Yes : QMessageBox::No);
+    if (way == u"key") {
+        QWidget *elsewhere = inputOf(fx.fields(), QStringLiteral("VocationID")); // a plain drop-down
+        elsewhere->setFocus();
+        QTest::keyClick(elsewhere, Qt::Key_A, Qt::ControlModifier);
+    } else if (way == u"button") {
+        fx.editor()->commands()->button(QStringLiteral("新增"))->click();
+    } else {
+        fx.editor()->navigator()->nextButton()->click();
+    }
+    QStringList messages{CustomerRules::customerCloseQuestion()};
+    if (yes && breakName)
+        messages << QStringLiteral("请输入客户名称！");
+    QCOMPARE(prompter.texts(), messages);
+    QCOMPARE(scalar(QStringLiteral("SELECT City FROM tblCustomers WHERE CustId = :i"), {{QStringLiteral("i"), id}}).toString(),
+             stored ? QStringLiteral("杭州") : QString());
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers")).toInt(), 2);
+    if (!left) {
+        QCOMPARE(fx.customers()->state(), RecordSet::State::Edit);
+        QCOMPARE(fx.customers()->value(QStringLiteral("CustId")).toString(), id);
+    } else if (way == u"next") {
+        QCOMPARE(fx.customers()->state(), RecordSet::State::Browse);
+        QVERIFY(fx.customers()->value(QStringLiteral("CustId")).toString() != id);
+    } else {
+        QCOMPARE(fx.customers()->state(), RecordSet::State::Insert);
+    }
 }
 
 QTEST_MAIN(TestCustomerWindows)

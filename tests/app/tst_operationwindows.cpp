@@ -25,7 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,7 +101,7 @@ void enter(OperateForm *f, const QString &column, const QString &value)
         const int i = combo->findText(value);
         QVERIFY2(i >= 0, qPrintable(value));
         combo->setCurrentIndex(i);
-    } else if (auto *date = qobject_cast<QDateEdit *>(w)) {
+    } else if (auto *date = qobject_cast<DateEdit *>(w)) {
         date->setDate(QDate::fromString(value, Qt::ISODate));
     } else if (auto *tick = qobject_cast<QCheckBox *>(w)) {
         tick->setChecked(value == u"1");
@@ -160,6 +160,7 @@ private slots:
     void saveChecksInOrder_data();
     void saveChecksInOrder();
     void closeQuestion();
+    void newNeverPostsUnchecked();
     void deleteAndEmptyList();
     void scopedEditorKeepsItsCustomer();
     void commandHostsListAndEditor();
@@ -376,6 +377,57 @@ void TestOperationWindows::closeQuestion()
     QVERIFY(editor.closeEditor());
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tblOperates WHERE OperateID = 'N2'")).toInt(), 1);
     QCOMPARE(codes(list.operations()), QStringList{QStringLiteral("O1")});
+}
+
+// "新增" over a changed operation asks the close question and runs its checks: an operation
+// whose title was emptied is neither stored nor dropped; Yes with the title stores it; No drops
+// the change. Nothing reaches the table unchecked.
+void TestOperationWindows::newNeverPostsUnchecked()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    OperationRules::prepareList();
+    TfrmOperates list;
+    TfrmOperateNew editor;
+    editor.show();
+    RecordSet *ops = editor.inputs()->operations();
+    QVERIFY(list.commands()->run(QStringLiteral("新增")));
+    fill(editor.inputs());
+    QVERIFY(editor.inputs()->save());
+    const auto title = [] {
+        return scalar(QStringLiteral("SELECT OperateTitle FROM tblOperates WHERE OperateID = 'N1'")).toString();
+    };
+    QCOMPARE(title(), QStringLiteral("新业务"));
+    const QString question = QStringLiteral("业务资料数据尚未保存，保存吗？");
+
+    enter(editor.inputs(), QStringLiteral("OperateTitle"), QString());
+    prompter.clear();
+    prompter.answer(QMessageBox::Yes);
+    QVERIFY(editor.commands()->run(QStringLiteral("新增")));
+    QCOMPARE(prompter.texts(), (QStringList{question, QStringLiteral("请输入业务标题！")}));
+    QCOMPARE(title(), QStringLiteral("新业务"));
+    QCOMPARE(ops->state(), RecordSet::State::Edit);
+
+    enter(editor.inputs(), QStringLiteral("OperateTitle"), QStringLiteral("改过的标题"));
+    prompter.clear();
+    prompter.answer(QMessageBox::Yes);
+    QVERIFY(editor.commands()->run(QStringLiteral("新增")));
+    QCOMPARE(prompter.texts(), QStringList{question});
+    QCOMPARE(title(), QStringLiteral("改过的标题"));
+    QCOMPARE(ops->state(), RecordSet::State::Insert);
+
+    ops->cancel();
+    QVERIFY(ops->locate(QStringLiteral("OperateID"), QStringLiteral("N1")));
+    enter(editor.inputs(), QStringLiteral("OperateTitle"), QStringLiteral("不要的改动"));
+    prompter.clear();
+    prompter.answer(QMessageBox::No);
+    QVERIFY(editor.commands()->run(QStringLiteral("新增")));
+    QCOMPARE(prompter.texts(), QStringList{question});
+    QCOMPARE(title(), QStringLiteral("改过的标题"));
+    QCOMPARE(ops->state(), RecordSet::State::Insert);
 }
 
 void TestOperationWindows::deleteAndEmptyList()

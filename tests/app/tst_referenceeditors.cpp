@@ -95,8 +95,8 @@ private slots:
     void addSaveAndDelete();
     void refusedStore_data();
     void refusedStore();
-    void addStoresPendingRowWithoutChecks_data() { addListRows(); }
-    void addStoresPendingRowWithoutChecks();
+    void addChecksPendingRow_data() { addListRows(); }
+    void addChecksPendingRow();
     void closeAbandonsWithoutAsking();
     void deleteOnEmptyListOnlyLogs();
     void typingIntoEmptyListStartsARow();
@@ -248,15 +248,25 @@ void TestReferenceEditors::refusedStore()
     }
 }
 
-void TestReferenceEditors::addStoresPendingRowWithoutChecks()
+// "新增" over a pending row stores it the way "保存" does: a row failing a check is neither
+// stored nor dropped; once complete it is stored and the next row starts.
+void TestReferenceEditors::addChecksPendingRow()
 {
     QFETCH(QString, object);
     auto w = editor(object);
     const List &l = w->list();
     w->commands()->run(QStringLiteral("新增"));
-    fill(*w, l.code(), QStringLiteral("P1")); // the name stays empty: "保存" would refuse it
+    fill(*w, l.code(), QStringLiteral("P1")); // the name stays empty
     w->commands()->run(QStringLiteral("新增"));
-    QVERIFY(m_prompter->texts().isEmpty());
+    QCOMPARE(m_prompter->texts(), QStringList{l.name().required});
+    QVERIFY(!stored(l, QStringLiteral("P1")));
+    QCOMPARE(w->records()->state(), RecordSet::State::Insert);
+    QCOMPARE(w->form()->input(l.code().column)->shownText(), QStringLiteral("P1"));
+
+    fillAll(*w, QStringLiteral("P1"));
+    m_prompter->clear();
+    w->commands()->run(QStringLiteral("新增"));
+    QCOMPARE(m_prompter->texts(), QStringList());
     QVERIFY(stored(l, QStringLiteral("P1")));
     QCOMPARE(w->records()->state(), RecordSet::State::Insert);
     QCOMPARE(w->form()->input(l.code().column)->shownText(), QString());
@@ -391,10 +401,17 @@ void TestReferenceEditors::enterOrderAndShortcuts()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w->commands()->button(QStringLiteral("保存")));
 
-    // Ctrl+A in a line edit adds a row instead of selecting the text.
+    // Ctrl+A in a line edit selects its text; from elsewhere it adds a row.
     f->focus(QStringLiteral("DistID"));
+    const RecordSet::State before = w->records()->state();
+    const QStringList lines = logLines();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(w->records()->state(), before);
+    QCOMPARE(logLines(), lines);
+    w->commands()->button(QStringLiteral("新增"))->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(w->records()->state(), RecordSet::State::Insert);
+    f->focus(QStringLiteral("DistID"));
     QCOMPARE(logLines().last(), QStringLiteral("基础资料-地区设置-新增"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_prompter->lastText(), QStringLiteral("请输入地区代码！"));
@@ -416,7 +433,17 @@ void TestReferenceEditors::customerOriginShortcuts()
     QTest::keyClick(w->form()->input(QStringLiteral("OriginID"))->focusTarget(), Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(shown, QStringLiteral("颜色设置信息"));
     QApplication::setActiveWindow(w.get());
-    QTest::keyClick(w->form()->input(QStringLiteral("OriginID"))->focusTarget(), Qt::Key_X, Qt::ControlModifier);
+    // Ctrl+X in the code input cuts its text; from elsewhere it closes the window.
+    auto *code = qobject_cast<QLineEdit *>(w->form()->input(QStringLiteral("OriginID"))->focusTarget());
+    QVERIFY(code);
+    code->setFocus();
+    QTest::keyClicks(code, QStringLiteral("Q9"));
+    code->selectAll();
+    QTest::keyClick(code, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(w->isVisible());
+    QVERIFY(code->text().isEmpty());
+    w->commands()->button(QStringLiteral("新增"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!w->isVisible());
 
     auto region = editor(QStringLiteral("frmRegion"));

@@ -14,6 +14,7 @@
 #include "form/RecordForm.h"
 #include "grid/DataGrid.h"
 #include "grid/LookupCombo.h"
+#include "text/InputText.h"
 #include "main/MainWindow.h"
 #include "report/TfrmReport.h"
 #include "maintenance/FileArea.h"
@@ -27,8 +28,13 @@
 #include "session/Session.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QCompleter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QApplication>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QDialog>
 #include <QTimer>
 #include <QDir>
@@ -131,6 +137,13 @@ private slots:
     void tabsFollowTheEntrysCustomer();
     void printsTheQueriedEntries_data();
     void printsTheQueriedEntries();
+    void dateTypedInAnyForm_data();
+    void dateTypedInAnyForm();
+    void dateKeys();
+    void queryRefusesTextNamingNoDay();
+    void customerMustNameOneEntry_data();
+    void customerMustNameOneEntry();
+    void lengthsAndControlCharactersThroughSave();
 };
 
 // The query window offers the fortnight around today, both ends included; the narrowed query
@@ -186,6 +199,14 @@ void TestScheduleWindows::saveChecksInOrder_data()
                              << QStringLiteral("请输入日程安排时间！");
     QTest::newRow("part of a time") << QStringLiteral("093") << QStringLiteral("甲地") << true << QStringLiteral("张三")
                                     << QStringLiteral("请完整输入日程安排时间！");
+    QTest::newRow("trailing separator") << QStringLiteral("09:30:") << QStringLiteral("甲地") << true
+                                        << QStringLiteral("张三") << QStringLiteral("请完整输入日程安排时间！");
+    QTest::newRow("hour 24") << QStringLiteral("24:00") << QStringLiteral("甲地") << true << QStringLiteral("张三")
+                             << QStringLiteral("请完整输入日程安排时间！");
+    QTest::newRow("hh:mm") << QStringLiteral("9:30") << QStringLiteral("甲地") << true << QStringLiteral("张三")
+                           << QString();
+    QTest::newRow("hhmm") << QStringLiteral("0930") << QStringLiteral("甲地") << true << QStringLiteral("张三")
+                          << QString();
     QTest::newRow("no place") << QStringLiteral("093000") << QString() << true << QStringLiteral("张三")
                               << QStringLiteral("请输入日程安排的地点！");
     QTest::newRow("no customer") << QStringLiteral("093000") << QStringLiteral("甲地") << false << QStringLiteral("张三")
@@ -488,6 +509,267 @@ void TestScheduleWindows::printsTheQueriedEntries()
     QVERIFY2(text.contains(QStringLiteral("今天")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("八天后")));
     QVERIFY(prompter.messages().isEmpty());
+}
+
+namespace {
+
+// A new entry in the editor, its window active so that keys and focus behave as for a user.
+struct EditorFixture {
+    TfrmPlan list;
+    TfrmPlanNew editor;
+    EditorFixture()
+    {
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        PlanService::prepareList();
+        list.commands()->run(QStringLiteral("新增"));
+    }
+    DateEdit *date() const { return qobject_cast<DateEdit *>(editor.form()->input(QStringLiteral("PlanDate"))->focusTarget()); }
+    QVariant stored(const QString &column) const { return list.plans()->value(column); }
+};
+
+} // namespace
+
+// The day typed the ways people write it, settled when Enter leaves the input; text naming no
+// day is refused with a message, and the day from before comes back with the focus.
+void TestScheduleWindows::dateTypedInAnyForm_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("day"); // invalid: empty
+    QTest::addColumn<bool>("refused");
+    const QDate old(2026, 5, 1);
+    QTest::newRow("iso") << "2026-12-01" << QDate(2026, 12, 1) << false;
+    QTest::newRow("digits") << "20261201" << QDate(2026, 12, 1) << false;
+    QTest::newRow("slashes") << "2026/12/1" << QDate(2026, 12, 1) << false;
+    QTest::newRow("dots") << "2026.12.1" << QDate(2026, 12, 1) << false;
+    QTest::newRow("month-day") << "12-1" << QDate(QDate::currentDate().year(), 12, 1) << false;
+    QTest::newRow("emptied") << "" << QDate() << false;
+    QTest::newRow("month 13") << "2026-13-01" << old << true;
+    QTest::newRow("half typed") << "202612" << old << true;
+}
+
+void TestScheduleWindows::dateTypedInAnyForm()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, day);
+    QFETCH(bool, refused);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    EditorFixture fx;
+    QVERIFY(QTest::qWaitForWindowActive(&fx.editor));
+    DateEdit *date = fx.date();
+    QVERIFY(date);
+    QWidget *time = fx.editor.form()->input(QStringLiteral("PlanTime"))->focusTarget();
+    date->setFocus();
+    QTest::keyClicks(date, QStringLiteral("20260501"));
+    QTest::keyClick(date, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), time);
+    QCOMPARE(fx.stored(QStringLiteral("PlanDate")).toDate(), QDate(2026, 5, 1));
+
+    date->setFocus();
+    date->selectAll();
+    if (typed.isEmpty())
+        QTest::keyClick(date, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(date, typed);
+    QTest::keyClick(date, Qt::Key_Return);
+    if (refused) {
+        QTRY_COMPARE(prompter.texts(), QStringList{DateEdit::invalidMessage()});
+        QCOMPARE(QApplication::focusWidget(), date);
+    } else {
+        QCOMPARE(QApplication::focusWidget(), time);
+        QCOMPARE(prompter.texts(), QStringList());
+    }
+    QCOMPARE(date->text(), InputText::dateText(day));
+    QCOMPARE(fx.stored(QStringLiteral("PlanDate")).toDate(), day);
+    QCOMPARE(fx.editor.form()->input(QStringLiteral("PlanDate"))->shownText(), InputText::dateText(day));
+}
+
+// Arrow keys step from today and never give the empty value a date; Delete empties; F4 and
+// Alt+Down open the calendar, where Enter takes the highlighted day and Escape nothing.
+void TestScheduleWindows::dateKeys()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    EditorFixture fx;
+    QVERIFY(QTest::qWaitForWindowActive(&fx.editor));
+    DateEdit *date = fx.date();
+    const QDate today = QDate::currentDate();
+    date->setFocus();
+    QVERIFY(date->text().isEmpty());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QDate day;
+    } steps[] = {
+        {Qt::Key_Up, Qt::NoModifier, today},
+        {Qt::Key_Up, Qt::NoModifier, today.addDays(1)},
+        {Qt::Key_Down, Qt::NoModifier, today},
+        {Qt::Key_Down, Qt::NoModifier, today.addDays(-1)},
+        {Qt::Key_Delete, Qt::NoModifier, QDate()},
+        {Qt::Key_Down, Qt::NoModifier, today},
+        {Qt::Key_Delete, Qt::NoModifier, QDate()},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(date, step.key, step.mods);
+        QCOMPARE(date->date(), step.day);
+        QCOMPARE(fx.stored(QStringLiteral("PlanDate")).toDate(), step.day);
+    }
+    QTest::keyClick(date, Qt::Key_F4);
+    QVERIFY(date->calendar());
+    QTRY_VERIFY(date->calendar()->isVisible());
+    QTest::keyClick(date->calendar()->findChild<QTableView *>(), Qt::Key_Return);
+    QTRY_VERIFY(!date->calendar()->isVisible());
+    QCOMPARE(date->date(), today);
+    QCOMPARE(fx.stored(QStringLiteral("PlanDate")).toDate(), today);
+    QTest::keyClick(date, Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(date->calendar()->isVisible());
+    QTest::keyClick(date->calendar()->findChild<QTableView *>(), Qt::Key_Escape);
+    QTRY_VERIFY(!date->calendar()->isVisible());
+    QCOMPARE(date->date(), today);
+    QCOMPARE(prompter.texts(), QStringList());
+}
+
+// A query window's dates may not be empty (Delete leaves them) and "确定" clicked away from a
+// date naming no day runs nothing: the message, the earlier day and the focus come back.
+void TestScheduleWindows::queryRefusesTextNamingNoDay()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    RecordSet *plans = PlanService::prepareList();
+    TfrmPlanQuery query(plans);
+    query.show();
+    QApplication::setActiveWindow(&query);
+    QVERIFY(QTest::qWaitForWindowActive(&query));
+    const QDate from = query.fromInput()->date();
+    QVERIFY(from.isValid());
+    query.fromInput()->setFocus();
+    QTest::keyClick(query.fromInput(), Qt::Key_Delete);
+    QCOMPARE(query.fromInput()->date(), from);
+    query.fromInput()->selectAll();
+    QTest::keyClicks(query.fromInput(), QStringLiteral("2026-02-30"));
+    QPushButton *ok = nullptr;
+    for (QPushButton *b : query.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("确定"))
+            ok = b;
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(prompter.texts(), QStringList{DateEdit::invalidMessage()});
+    QVERIFY(query.isVisible());
+    QCOMPARE(query.result(), int(QDialog::Rejected));
+    QVERIFY(!PlanService::isRange(plans));
+    QCOMPARE(query.fromInput()->date(), from);
+    QCOMPARE(query.fromInput()->text(), InputText::dateText(from));
+    QCOMPARE(QApplication::focusWidget(), query.fromInput());
+
+    query.fromInput()->selectAll();
+    QTest::keyClicks(query.fromInput(), QStringLiteral("20260501"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(prompter.texts().size(), 1);
+    QVERIFY(PlanService::isRange(plans));
+    QCOMPARE(query.result(), int(QDialog::Accepted));
+}
+
+// Typed text names a customer only as one entry's code or whole name; anything else leaves the
+// entry without a customer, marked as not matched, and the customer check speaks.
+void TestScheduleWindows::customerMustNameOneEntry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("code"); // empty: none
+    QTest::newRow("whole name") << "东方贸易" << "C1";
+    QTest::newRow("code, any case") << "c2" << "C2";
+    QTest::newRow("part of names") << "东方" << "";
+    QTest::newRow("name of two") << "南方" << "";
+    QTest::newRow("unknown") << "西方" << "";
+}
+
+void TestScheduleWindows::customerMustNameOneEntry()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, code);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName) VALUES ('C2', '东方贸易二部'), ('C3', '南方'), "
+                        "('C4', '南方')"));
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    EditorFixture fx;
+    QVERIFY(QTest::qWaitForWindowActive(&fx.editor));
+    fx.list.plans()->setValue(QStringLiteral("PlanDate"), QDate(2026, 5, 3));
+    type(fx.editor.form()->input(QStringLiteral("PlanTime")), QStringLiteral("1000"));
+    type(fx.editor.form()->input(QStringLiteral("Address")), QStringLiteral("丙地"));
+    type(fx.editor.form()->input(QStringLiteral("Linkman")), QStringLiteral("李四"));
+    LookupCombo *customer = fx.editor.customerInput();
+    customer->setFocus();
+    customer->insert(typed);
+    customer->popupCompleter()->popup()->hide();
+    QTest::keyClick(customer, Qt::Key_Return); // on to "联系人"
+    QCOMPARE(QApplication::focusWidget(), fx.editor.form()->input(QStringLiteral("Linkman"))->focusTarget());
+    QCOMPARE(customer->code(), code);
+    QCOMPARE(customer->isMatched(), !code.isEmpty());
+    QCOMPARE(fx.stored(QStringLiteral("CustID")).toString(), code);
+    QCOMPARE(fx.editor.savePlan(), !code.isEmpty());
+    if (code.isEmpty()) {
+        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("请选择输入客户名称！")});
+        QCOMPARE(QApplication::focusWidget(), customer);
+        QCOMPARE(customer->text(), typed);
+    } else {
+        QCOMPARE(prompter.texts(), QStringList());
+        QCOMPARE(Sql::scalar(QStringLiteral("SELECT CustID FROM tblPlan WHERE Address = '丙地'")).toString(), code);
+    }
+}
+
+// Each text input holds at most its column's width; one-line inputs drop line breaks, NUL and
+// other control characters, the memo keeps its line breaks and tabs. What is stored is clean on
+// either engine (a NUL would break the PostgreSQL statement).
+void TestScheduleWindows::lengthsAndControlCharactersThroughSave()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    EditorFixture fx;
+    QVERIFY(QTest::qWaitForWindowActive(&fx.editor));
+    fx.list.plans()->setValue(QStringLiteral("PlanDate"), QDate(2026, 5, 4));
+    type(fx.editor.form()->input(QStringLiteral("PlanTime")), QStringLiteral("0800"));
+    fx.editor.customerInput()->setCode(QStringLiteral("C1"));
+    const auto line = [&](const QString &column) {
+        return qobject_cast<QLineEdit *>(fx.editor.form()->input(column)->focusTarget());
+    };
+    QCOMPARE(line(QStringLiteral("Address"))->maxLength(), 100);
+    QCOMPARE(line(QStringLiteral("Linkman"))->maxLength(), 30);
+    const QChar nul(u'\0');
+    line(QStringLiteral("Address"))->setFocus();
+    line(QStringLiteral("Address"))->insert(QString(120, QChar(u'丁')));
+    line(QStringLiteral("Linkman"))->setFocus();
+    line(QStringLiteral("Linkman"))->insert(QStringLiteral("张") + nul + QStringLiteral("三\r\n\x01"));
+    QCOMPARE(line(QStringLiteral("Linkman"))->text(), QStringLiteral("张三"));
+    auto *memo = qobject_cast<QPlainTextEdit *>(fx.editor.form()->input(QStringLiteral("Memo"))->focusTarget());
+    QVERIFY(memo);
+    memo->setFocus();
+    memo->insertPlainText(QStringLiteral("第一行\n第二行\t") + nul + QStringLiteral("\x07") + QString(150, QChar(u'注')));
+    QVERIFY(fx.editor.savePlan());
+    QCOMPARE(prompter.texts(), QStringList());
+
+    QSqlQuery q = Sql::exec(QStringLiteral("SELECT Address, Linkman, Memo FROM tblPlan WHERE PlanDate = :d"),
+                            {{QStringLiteral("d"), Database::dialect().toDb(QDate(2026, 5, 4), ColType::Date)}});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString(100, QChar(u'丁')));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("张三"));
+    const QString storedMemo = q.value(2).toString();
+    QCOMPARE(storedMemo.size(), 100);
+    QVERIFY2(storedMemo.startsWith(QStringLiteral("第一行\n第二行\t注注")), qPrintable(storedMemo.left(12)));
 }
 
 QTEST_MAIN(TestScheduleWindows)

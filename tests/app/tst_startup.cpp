@@ -10,7 +10,10 @@
 #include "session/AppPaths.h"
 #include "session/Session.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,6 +87,9 @@ private slots:
     void runEndsAfterLoginWhenDataFileMissing();
     void runLoginCancelled();
     void runShowsMainWindowAfterLogin();
+    void qtTextsInChinese();
+    void messageBoxesOurOwn_data();
+    void messageBoxesOurOwn();
 };
 
 void TestStartup::serverFileMissingIsCreated()
@@ -373,6 +379,68 @@ void TestStartup::runShowsMainWindowAfterLogin()
     for (const char *sub : {"Files", "Files/Plans", "Backup", "Log"})
         QVERIFY2(QFileInfo(appDir + sub).isDir(), sub);
     QCOMPARE(readAll(appDir + "Server.txt"), (appDir + "Data/QXR30.wdb\r\n").toUtf8());
+}
+
+// Qt's own dialogs speak Chinese once the start-up has installed its catalogue.
+void TestStartup::qtTextsInChinese()
+{
+    QVERIFY(Startup::installChinese(*qApp));
+    for (const auto &[context, text] : {std::pair{"QFileDialog", "File &name:"}, std::pair{"QFileDialog", "Look in:"},
+                                        std::pair{"QFileDialog", "Save As"}, std::pair{"QPlatformTheme", "Cancel"}}) {
+        const QString shown = QCoreApplication::translate(context, text);
+        QVERIFY2(shown != QLatin1String(text), text);
+        bool chinese = false;
+        for (QChar c : shown)
+            chinese = chinese || (c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff);
+        QVERIFY2(chinese, qPrintable(shown));
+    }
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+}
+
+// Every box says 确定/取消/是/否 whatever Qt's catalogue holds, carries only its own title, and a
+// question whose Yes or OK destroys defaults to the harmless answer.
+void TestStartup::messageBoxesOurOwn_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("defaultCaption");
+    QTest::newRow("warning") << 0 << QStringList{QStringLiteral("确定")} << QStringLiteral("确定");
+    QTest::newRow("delete question") << 1 << QStringList{QStringLiteral("确定"), QStringLiteral("取消")}
+                                     << QStringLiteral("取消");
+    QTest::newRow("save question") << 2 << QStringList{QStringLiteral("是"), QStringLiteral("否")}
+                                   << QStringLiteral("是");
+    QTest::newRow("overwrite question") << 3 << QStringList{QStringLiteral("是"), QStringLiteral("否")}
+                                        << QStringLiteral("否");
+}
+
+void TestStartup::messageBoxesOurOwn()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, defaultCaption);
+    QMessageBox *box = nullptr;
+    Prompter::setHandler([&](const Prompter::Message &m) {
+        box = Prompter::build(nullptr, m);
+        return QMessageBox::NoButton;
+    });
+    switch (kind) {
+    case 0: Prompter::warn(nullptr, QStringLiteral("请输入客户名称！")); break;
+    case 1: Prompter::okCancel(nullptr, QStringLiteral("您真的要删除该业务子项记录吗？")); break;
+    case 2: Prompter::yesNo(nullptr, QStringLiteral("日程安排尚未保存，保存吗？")); break;
+    case 3: Prompter::yesNo(nullptr, QStringLiteral("文件已存在，覆盖吗？"), Prompter::defaultTitle(), QMessageBox::No); break;
+    }
+    Prompter::setHandler({});
+    QVERIFY(box);
+    std::unique_ptr<QMessageBox> owned(box);
+    QStringList shown;
+    for (QAbstractButton *b : box->buttons())
+        shown << b->text();
+    shown.sort();
+    captions.sort();
+    QCOMPARE(shown, captions);
+    QVERIFY(box->defaultButton());
+    QCOMPARE(box->defaultButton()->text(), defaultCaption);
+    QCOMPARE(box->windowTitle(), QStringLiteral("系统提示"));
 }
 
 QTEST_MAIN(TestStartup)

@@ -21,8 +21,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
@@ -95,7 +97,7 @@ void enter(TfrmOperateNewChild &w, const QString &column, const QString &value)
 {
     QWidget *target = inputOf(w, column);
     target->setFocus();
-    if (auto *date = qobject_cast<QDateEdit *>(target)) {
+    if (auto *date = qobject_cast<DateEdit *>(target)) {
         date->setDate(QDate::fromString(value, Qt::ISODate));
     } else if (auto *combo = qobject_cast<QComboBox *>(target)) {
         combo->setCurrentIndex(combo->findText(value));
@@ -231,7 +233,9 @@ void TestSubItems::totals()
 
 // Enter walks the inputs in their order past the two computed ones; leaving the price
 // recomputes nothing, leaving the quantity does; Ctrl+S stores the sub-item under its
-// operation and the window stays open; Ctrl+A starts the next one.
+// operation and the window stays open; Ctrl+A in the description selects its text, from a
+// button it starts the next sub-item. Enter on "保存" leaves the focus on "新增", never on
+// "删除", so the next Enter starts a sub-item rather than asking to delete one.
 void TestSubItems::enterOrderTotalsAndSave()
 {
     RecordSet *subItems = subItemsOf(QStringLiteral("OP1"));
@@ -261,11 +265,31 @@ void TestSubItems::enterOrderTotalsAndSave()
     QVERIFY(w->isVisible());
     QVERIFY(!w->commands()->isEnabled(QStringLiteral("保存")));
 
+    auto *memo = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+    QVERIFY(memo);
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(memo->textCursor().selectedText(), QStringLiteral("第一期"));
+    QCOMPARE(subItems->state(), RecordSet::State::Browse);
+    w->commands()->button(QStringLiteral("新增"))->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(subItems->state(), RecordSet::State::Insert);
     QCOMPARE(subItems->value(QStringLiteral("OperateID")).toString(), QStringLiteral("OP1"));
     QCOMPARE(QApplication::focusWidget(), inputOf(*w, QStringLiteral("DetailNo")));
     QVERIFY(shown(*w, QStringLiteral("DTitle")).isEmpty());
+
+    enter(*w, QStringLiteral("DetailNo"), QStringLiteral("2"));
+    fill(*w, {QStringLiteral("OperateDate"), QStringLiteral("DTitle"), QStringLiteral("InOut"), QStringLiteral("CurrID"),
+              QStringLiteral("Price"), QStringLiteral("Amount")});
+    QPushButton *save = w->commands()->button(QStringLiteral("保存"));
+    save->setFocus();
+    QTest::keyClick(save, Qt::Key_Return);
+    QCOMPARE(subItems->state(), RecordSet::State::Browse);
+    QCOMPARE(QApplication::focusWidget(), w->commands()->button(QStringLiteral("新增")));
+    m_prompter->clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m_prompter->texts(), QStringList());
+    QCOMPARE(subItems->state(), RecordSet::State::Insert);
+    QCOMPARE(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblOperateDetail WHERE OperateID = 'OP1'")).toInt(), 2);
 }
 
 // A saved sub-item's currency changes: the yuan value follows at once, the table on "保存".

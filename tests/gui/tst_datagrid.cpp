@@ -108,6 +108,8 @@ private slots:
     void refreshWhileGroupedKeepsGroupsAndRow();
     void movingToAnotherRowPostsThePendingEdit();
     void doubleClickActivatesDataRowsOnly();
+    void widthsSurviveGrouping_data();
+    void widthsSurviveGrouping();
 };
 
 void TestDataGrid::sortsByHeaderClickAndKeepsCurrentRow()
@@ -373,6 +375,44 @@ void TestDataGrid::doubleClickActivatesDataRowsOnly()
     const QModelIndex group = f.model()->index(1, 0);
     QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, {}, f.view()->visualRect(group).center());
     QCOMPARE(activated.count(), 2); // a group row is no record to open
+}
+
+// Grouping, ungrouping and reloading keep the widths the user gave the columns; the first
+// column gets the group indentation on top of its own width, so its codes keep their room.
+void TestDataGrid::widthsSurviveGrouping_data()
+{
+    QTest::addColumn<QStringList>("groups");
+    QTest::newRow("one level") << QStringList{QStringLiteral("LevelName")};
+    QTest::newRow("two levels") << QStringList{QStringLiteral("VocationName"), QStringLiteral("LevelName")};
+}
+
+void TestDataGrid::widthsSurviveGrouping()
+{
+    QFETCH(QStringList, groups);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    Fixture f;
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    QHeaderView *header = f.view()->header();
+    header->resizeSection(1, 230); // as the user drags a column edge
+    header->resizeSection(2, 140);
+    const QList<int> before{header->sectionSize(0), 230, 140};
+    const int indent = f.view()->indentation() * int(groups.size() + 1);
+    const QFontMetrics fm(f.view()->font());
+    // The code column at its default width holds a code and the indentation of the groups.
+    const int codeRoom = fm.horizontalAdvance(QStringLiteral("C0000001"));
+    f.grid.groupBy(groups);
+    QCOMPARE(header->sectionSize(0), before.at(0) + indent);
+    QCOMPARE(header->sectionSize(1), 230);
+    QCOMPARE(header->sectionSize(2), 140);
+    QVERIFY(header->sectionSize(0) - indent > codeRoom);
+    f.rs.refresh();
+    QCOMPARE(header->sectionSize(0), before.at(0) + indent);
+    QCOMPARE(header->sectionSize(1), 230);
+    f.grid.groupBy({});
+    QCOMPARE((QList<int>{header->sectionSize(0), header->sectionSize(1), header->sectionSize(2)}), before);
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -138,21 +138,46 @@ void TestLookupCombo::setCodeShowsNameAndTypingPicks()
     QCOMPARE(combo->code(), QStringLiteral("GZX1"));
     QCOMPARE(combo->text(), QStringLiteral("广州白云"));
 
-    // Text naming several entries puts the choice back; one match is taken; empty clears.
+    // Typed text binds a code only while it is one entry's code or whole name; anything else
+    // leaves the code empty and, once the input is left, framed as not matched.
     combo->selectAll();
     QTest::keyClicks(combo, QStringLiteral("sh"));
+    QCOMPARE(combo->code(), QString()); // at once, before leaving: a command key sees it
     combo->popupCompleter()->popup()->hide();
     other->setFocus();
-    QCOMPARE(combo->code(), QStringLiteral("GZX1"));
-    QCOMPARE(combo->text(), QStringLiteral("广州白云"));
-    combo->setText(QStringLiteral("华联"));
-    combo->setFocus();
-    other->setFocus();
-    QCOMPARE(combo->code(), QStringLiteral("BJ01"));
-    combo->setText(QString());
-    combo->setFocus();
-    other->setFocus();
     QCOMPARE(combo->code(), QString());
+    QCOMPARE(combo->text(), QStringLiteral("sh"));
+    QCOMPARE(combo->matchedText(), QString());
+    QVERIFY(!combo->isMatched());
+    const struct {
+        const char *text;
+        const char *code;
+        const char *shown;
+    } cases[] = {
+        {"华联", "", "华联"},            // part of one name only
+        {"北京华联", "BJ01", "北京华联"}, // the whole name
+        {"gzx1", "GZX1", "广州白云"},     // the code, any case
+        {"上海", "", "上海"},             // part of two names
+        {"", "", ""},                     // emptied: no code, nothing to mark
+    };
+    for (const auto &c : cases) {
+        combo->setText(QString::fromUtf8(c.text));
+        combo->setFocus();
+        other->setFocus();
+        QCOMPARE(combo->code(), QString::fromUtf8(c.code));
+        QCOMPARE(combo->text(), QString::fromUtf8(c.shown));
+        QCOMPARE(combo->isMatched(), *c.code || !*c.text);
+    }
+    // Escape while typing goes back to the choice the input had when it took the focus.
+    combo->setCode(QStringLiteral("SH01"));
+    combo->setFocus();
+    combo->selectAll();
+    QTest::keyClicks(combo, QStringLiteral("zz"));
+    combo->popupCompleter()->popup()->hide();
+    QCOMPARE(combo->code(), QString());
+    QTest::keyClick(combo, Qt::Key_Escape);
+    QCOMPARE(combo->code(), QStringLiteral("SH01"));
+    QCOMPARE(combo->text(), QStringLiteral("上海申通 Logistics"));
 }
 
 void TestLookupCombo::codeComboStoresCodes()

@@ -8,7 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -83,7 +83,7 @@ struct Fixture {
         line(*form, QStringLiteral("CustId"))->setText(QStringLiteral("C9"));
         line(*form, QStringLiteral("CustName"))->setText(QStringLiteral("Nine"));
         qobject_cast<QComboBox *>(form->input(QStringLiteral("CountryID"))->focusTarget())->setCurrentIndex(1);
-        qobject_cast<QDateEdit *>(form->input(QStringLiteral("CreateDate"))->focusTarget())->setDate(QDate(2004, 3, 5));
+        qobject_cast<DateEdit *>(form->input(QStringLiteral("CreateDate"))->focusTarget())->setDate(QDate(2004, 3, 5));
     }
 };
 

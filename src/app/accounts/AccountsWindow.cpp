@@ -13,7 +13,7 @@
 #include "session/Session.h"
 
 #include <QAbstractItemView>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -97,9 +97,8 @@ TfrmInOutQuery::TfrmInOutQuery(QWidget *parent) : QDialog(parent)
     auto *group = new QGroupBox(QStringLiteral("按起止时间查询："), this);
     auto *grid = new QGridLayout(group);
     const auto dateInput = [group] {
-        auto *edit = new QDateEdit(group);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        auto *edit = new DateEdit(group);
+        edit->setAllowEmpty(false);
         return edit;
     };
     m_from = dateInput();
@@ -132,6 +131,8 @@ TfrmInOutQuery::TfrmInOutQuery(QWidget *parent) : QDialog(parent)
 
 void TfrmInOutQuery::confirm()
 {
+    if (!DateEdit::commitFocused())
+        return;
     // AccountMode naming neither list: the window only closes.
     if (CommandRunner::guarded(this, [this] {
             AccountRules::queryByMode(Session::accountMode(), m_from->date(), m_to->date());

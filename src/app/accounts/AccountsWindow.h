@@ -8,7 +8,7 @@
 
 class CommandBar;
 class DataGrid;
-class QDateEdit;
+class DateEdit;
 class RecordSet;
 class TfrmMain;
 
@@ -46,14 +46,14 @@ class TfrmInOutQuery : public QDialog
 public:
     explicit TfrmInOutQuery(QWidget *parent = nullptr);
 
-    QDateEdit *fromInput() const { return m_from; }
-    QDateEdit *toInput() const { return m_to; }
+    DateEdit *fromInput() const { return m_from; }
+    DateEdit *toInput() const { return m_to; }
 
     void confirm(); // "确定"
 
 private:
-    QDateEdit *m_from;
-    QDateEdit *m_to;
+    DateEdit *m_from;
+    DateEdit *m_to;
 };
 
 // The receivables and payables lists of one main window, made on first use and living as long

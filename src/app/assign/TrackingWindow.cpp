@@ -11,7 +11,7 @@
 #include "grid/DataGrid.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -176,8 +176,8 @@ TfrmOpTrackQuery::TfrmOpTrackQuery(RecordSet *records, QWidget *parent)
     auto *group = new QGroupBox(QStringLiteral("附加条件（如果未输入为全部）："), this);
     m_byDate = new QRadioButton(QStringLiteral("按时间查询"), group);
     m_byOther = new QRadioButton(QStringLiteral("按其它条件查询"), group);
-    m_date = new QDateEdit(group);
-    m_date->setCalendarPopup(true);
+    m_date = new DateEdit(group);
+    m_date->setAllowEmpty(false);
     m_date->setAccessibleName(QStringLiteral("按时间查询"));
     m_condition = new QComboBox(group);
     m_condition->addItems(OperaterTrack::conditionCaptions());
@@ -227,6 +227,8 @@ void TfrmOpTrackQuery::showEvent(QShowEvent *event)
 
 bool TfrmOpTrackQuery::confirm()
 {
+    if (!DateEdit::commitFocused())
+        return false;
     return CommandRunner::guarded(this, [this] {
         if (m_byDate->isChecked())
             OperaterTrack::showDay(m_records, m_date->date());

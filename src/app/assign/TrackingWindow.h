@@ -5,7 +5,7 @@
 class CommandBar;
 class DataGrid;
 class QComboBox;
-class QDateEdit;
+class DateEdit;
 class QLineEdit;
 class QRadioButton;
 class QTabWidget;
@@ -64,7 +64,7 @@ public:
 
     QRadioButton *byDateOption() const { return m_byDate; }
     QRadioButton *byOtherOption() const { return m_byOther; }
-    QDateEdit *dateInput() const { return m_date; }
+    DateEdit *dateInput() const { return m_date; }
     QComboBox *conditionBox() const { return m_condition; }
     QLineEdit *textInput() const { return m_text; }
 
@@ -77,7 +77,7 @@ private:
     RecordSet *m_records;
     QRadioButton *m_byDate;
     QRadioButton *m_byOther;
-    QDateEdit *m_date;
+    DateEdit *m_date;
     QComboBox *m_condition;
     QLineEdit *m_text;
 };

@@ -122,15 +122,23 @@ void TfrmBoard::done(int result)
 
 void TfrmBoard::addNotice()
 {
+    // A changed notice is stored the way "保存" stores it, checks first, before the next one.
+    if (m_form->isPending()) {
+        if (!saveNotice())
+            return;
+    } else {
+        m_records->cancel();
+    }
     m_records->append();
     m_form->focus(kTitle);
 }
 
-void TfrmBoard::saveNotice()
+bool TfrmBoard::saveNotice()
 {
     if (!m_form->checkRequired())
-        return;
+        return false;
     m_form->store(false);
+    return true;
 }
 
 void TfrmBoard::deleteNotice()

@@ -35,7 +35,7 @@ protected:
 
 private:
     void addNotice();
-    void saveNotice();
+    bool saveNotice(); // true when the checks passed and the notice was stored
     void deleteNotice();
 
     RecordSet *m_records = nullptr;

@@ -51,13 +51,12 @@ void storePending(RecordForm *form, RecordSet *contacts, bool stampOwner)
         form->store(stampOwner);
 }
 
-void appendContact(RecordForm *form, RecordSet *contacts)
+bool appendContact(QWidget *parent, RecordForm *form, RecordSet *contacts, const std::function<bool()> &checks)
 {
-    if (form->isPending())
-        form->store(false);
-    else if (contacts->isEditing())
-        contacts->cancel();
+    if (!settleBeforeClose(parent, form, contacts, checks))
+        return false;
     contacts->append();
+    return true;
 }
 
 bool settleBeforeClose(QWidget *parent, RecordForm *form, RecordSet *contacts, const std::function<bool()> &checks)

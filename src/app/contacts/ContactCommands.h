@@ -20,8 +20,9 @@ void pointFiles(RecordSet *contacts);
 // Points the files at the contact's customer, then stores a pending contact (DbError on failure).
 void storePending(RecordForm *form, RecordSet *contacts, bool stampOwner);
 
-// "新增": a pending contact is stored first, without the checks; then a new one is appended.
-void appendContact(RecordForm *form, RecordSet *contacts);
+// "新增": a pending contact goes through settleBeforeClose first; then a new one is appended.
+// False when the change stays.
+bool appendContact(QWidget *parent, RecordForm *form, RecordSet *contacts, const std::function<bool()> &checks);
 
 // "关闭" over a pending contact: the close question; No drops the change, Yes runs checks
 // (which speak for themselves) and stores as it is, without a log line and without the owner

@@ -108,8 +108,10 @@ bool TfrmLinkmanNew1::checkInputs(const QString &nameMessage)
 
 void TfrmLinkmanNew1::insertContact()
 {
-    ContactCommands::appendContact(m_form, m_set);
-    m_code->setFocus(Qt::OtherFocusReason);
+    if (ContactCommands::appendContact(this, m_form, m_set, [this] {
+            return checkInputs(ContactService::dialogCloseChecks().at(1).message);
+        }))
+        m_code->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmLinkmanNew1::saveContact()

@@ -76,6 +76,10 @@ TfrmLinkmanNew::TfrmLinkmanNew(QWidget *parent) : HostedWindow(parent)
     m_bar->addStretch();
     m_nav = new RecordNavigator(contentPanel());
     m_nav->setRecordSet(m_contacts);
+    m_nav->setBeforeMove([this] {
+        return ContactCommands::settleBeforeClose(this, m_form, m_contacts,
+                                                  [this] { return checkInputs(ContactService::editorChecks()); });
+    });
     QVBoxLayout *pageLayout = editorFrame(outer, m_bar, m_nav);
     QWidget *page = pageLayout->parentWidget();
 
@@ -200,7 +204,7 @@ bool TfrmLinkmanNew::checkInputs(const QList<ContactService::Required> &checks)
 {
     for (const ContactService::Required &r : checks) {
         const bool customer = r.column.compare(QStringLiteral("CustID"), Qt::CaseInsensitive) == 0;
-        const QString shown = customer ? m_customer->text() : m_form->input(r.column)->shownText();
+        const QString shown = customer ? m_customer->matchedText() : m_form->input(r.column)->shownText();
         if (shown.isEmpty()) {
             Prompter::warn(this, r.message);
             if (customer)
@@ -215,8 +219,9 @@ bool TfrmLinkmanNew::checkInputs(const QList<ContactService::Required> &checks)
 
 void TfrmLinkmanNew::insertContact()
 {
-    ContactCommands::appendContact(m_form, m_contacts);
-    focusCode();
+    if (ContactCommands::appendContact(this, m_form, m_contacts,
+                                       [this] { return checkInputs(ContactService::editorChecks()); }))
+        focusCode();
 }
 
 bool TfrmLinkmanNew::saveContact()

@@ -37,13 +37,12 @@ void open(const QUrl &url)
 }
 } // namespace
 
-void appendAfterPending(RecordForm *form, RecordSet *records)
+bool appendAfterPending(QWidget *parent, RecordForm *form, RecordSet *records, const QString &question)
 {
-    if (form->isPending())
-        records->post();
-    else
-        records->cancel();
+    if (!form->confirmClose(parent, question))
+        return false;
     records->append();
+    return true;
 }
 
 QLabel *banner(QWidget *parent)

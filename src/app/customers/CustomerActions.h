@@ -16,9 +16,9 @@ namespace CustomerActions {
 // refuses with its message; otherwise the question and, on OK, the one row. True when deleted.
 bool deleteCurrent(QWidget *parent, RecordSet *customers);
 
-// "新增" in the customer editors: a pending change is stored first, without the checks of
-// "保存" (any other edit is dropped); then a new row is appended.
-void appendAfterPending(RecordForm *form, RecordSet *records);
+// "新增" in the customer editors: a pending change goes through the window's save question
+// (question) and checks first; then a new row is appended. False when the change stays.
+bool appendAfterPending(QWidget *parent, RecordForm *form, RecordSet *records, const QString &question);
 
 // The title band "客户资料" over the customer list and the customer editor.
 QLabel *banner(QWidget *parent);

@@ -131,9 +131,10 @@ void CustomerForm::addRecordCommands(CommandBar *bar, QWidget *window, const std
     bar->setRecordSet(records);
     bar->add({QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A), right, F::Insert,
               TfrmCustomers::logText(QStringLiteral("新增")), [](const CommandContext &c) { return !c.inserting; },
-              [this, records, afterAppend] {
-                  CustomerActions::appendAfterPending(m_form, records);
-                  afterAppend();
+              [this, window, records, afterAppend] {
+                  if (CustomerActions::appendAfterPending(window, m_form, records,
+                                                          CustomerRules::customerCloseQuestion()))
+                      afterAppend();
               }});
     // "保存" logs inside RecordForm::save, after which its checks run.
     QPushButton *save = bar->add({QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), QString(), F::None, QString(),

@@ -43,8 +43,9 @@ TfrmCustStateNew::TfrmCustStateNew(QWidget *parent, RecordSet *records)
     m_bar->setRecordSet(m_records);
     m_bar->add({QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A), right, F::Insert, QString(),
                 [](const CommandContext &c) { return !c.inserting; }, [this] {
-                    CustomerActions::appendAfterPending(m_form, m_records);
-                    m_form->focus(QStringLiteral("LinkDate"));
+                    if (CustomerActions::appendAfterPending(this, m_form, m_records,
+                                                            CustomerRules::contactRecordCloseQuestion()))
+                        m_form->focus(QStringLiteral("LinkDate"));
                 }});
     QPushButton *saveButton = m_bar->add({QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), QString(), F::None, QString(),
                                           [](const CommandContext &c) { return c.editing; }, [this] { save(); }});
@@ -54,6 +55,7 @@ TfrmCustStateNew::TfrmCustStateNew(QWidget *parent, RecordSet *records)
                 }});
     m_bar->add({QStringLiteral("关闭"), QKeySequence(), QString(), F::None, QString(), {}, [this] { requestClose(); }});
     m_nav->setRecordSet(m_records);
+    m_nav->setBeforeMove([this] { return m_form->confirmClose(this, CustomerRules::contactRecordCloseQuestion()); });
     f.setLastTarget(saveButton);
 
     auto *grid = new QGridLayout;

@@ -37,6 +37,7 @@ TfrmCustomerNew::TfrmCustomerNew(QWidget *parent)
     m_nav->setRecordSet(m_records);
 
     connect(m_fields, &CustomerForm::countryEdited, m_fields, &CustomerForm::updateRegion);
+    m_nav->setBeforeMove([this] { return m_fields->form()->confirmClose(this, CustomerRules::customerCloseQuestion()); });
     connect(m_nav, &RecordNavigator::moved, this, &TfrmCustomerNew::afterMove);
 
     buildTabs();

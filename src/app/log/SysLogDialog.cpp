@@ -6,7 +6,9 @@
 #include "log/LogService.h"
 #include "session/AppPaths.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -66,16 +68,27 @@ TfrmSysLog::TfrmSysLog(QWidget *parent)
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::close);
 }
 
+QString TfrmSysLog::mergeQuestion(const QString &path)
+{
+    return QStringLiteral("文件 %1 已存在。日志将合并到该文件中：相同编号的记录被替换，其他内容保留。继续吗？")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 QString TfrmSysLog::askSaveFile(QWidget *parent, const QString &initialDir)
 {
-    QFileDialog dlg(parent, QString(), initialDir, QStringLiteral("ini文件(*.ini)"));
+    QFileDialog dlg(parent, QStringLiteral("保存日志"), initialDir, QStringLiteral("ini文件(*.ini)"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDefaultSuffix(QStringLiteral("ini"));
     dlg.selectFile(QStringLiteral("log"));
+    // The export merges into an existing file rather than replacing it: the question says so.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
-    return dlg.selectedFiles().constFirst();
+    const QString path = dlg.selectedFiles().constFirst();
+    if (QFileInfo::exists(path) && !Prompter::yesNo(parent, mergeQuestion(path), Prompter::defaultTitle(), QMessageBox::No))
+        return {};
+    return path;
 }
 
 void TfrmSysLog::showEvent(QShowEvent *event)

@@ -19,6 +19,8 @@ public:
     // Tests replace it to pick a path or cancel without a dialog.
     std::function<QString(QWidget *parent, const QString &initialDir)> chooseFile;
     static QString askSaveFile(QWidget *parent, const QString &initialDir);
+    // Asked when the chosen file exists: the export merges into it.
+    static QString mergeQuestion(const QString &path);
 
     QTableView *grid() const { return m_grid; }
     LogModel *model() const { return m_model; }

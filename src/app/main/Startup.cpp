@@ -15,6 +15,9 @@
 #include "session/ServerFile.h"
 #include "session/Session.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
@@ -77,6 +80,18 @@ bool dataFileCheck(QString *message)
         *message = QStringLiteral("对不起，数据文件没有找到！请查找QXR30.wdb文件，\r并将文件复制到") + Session::appDir()
             + QStringLiteral("Data目录下！");
     return false;
+}
+
+bool installChinese(QApplication &app)
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    auto *qt = new QTranslator(&app);
+    if (!qt->load(chinese, QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    return QCoreApplication::installTranslator(qt);
 }
 
 int run(QApplication &app, const Options &options)

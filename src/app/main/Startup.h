@@ -35,6 +35,10 @@ bool connectOrExplain(QWidget *parent);
 // The default data file must exist whatever Server.txt names.
 bool dataFileCheck(QString *message);
 
+// Chinese for Qt's own texts (file dialogs, standard buttons, the calendar): the locale and
+// Qt's translation catalogue. False when the catalogue is not installed.
+bool installChinese(QApplication &app);
+
 int run(QApplication &app, const Options &options = {});
 
 } // namespace Startup

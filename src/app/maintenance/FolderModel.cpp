@@ -196,7 +196,7 @@ QVariant FolderModel::data(const QModelIndex &index, int role) const
         case NameColumn: return info.fileName();
         case SizeColumn: return sizeText(info);
         case TypeColumn: return typeText(info);
-        case ModifiedColumn: return QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+        case ModifiedColumn: return info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         }
         break;
     case Qt::EditRole:

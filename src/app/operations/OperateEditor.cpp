@@ -75,6 +75,7 @@ TfrmOperateNew::TfrmOperateNew(QWidget *parent) : HostedWindow(parent)
     m_bar->addStretch();
     m_nav = new RecordNavigator(contentPanel());
     m_nav->setRecordSet(m_ops);
+    m_nav->setBeforeMove([this] { return m_inputs->settlePending(OperationRules::mainCloseQuestion()); });
     QVBoxLayout *pageLayout = editorFrame(outer, m_bar, m_nav);
     QWidget *page = pageLayout->parentWidget();
     auto *inputs = new QWidget(page);
@@ -100,7 +101,7 @@ void TfrmOperateNew::begin()
     m_inputs->updateLinkEnabled();
 }
 
-void TfrmOperateNew::insertOperation() { m_inputs->startNew(); }
+void TfrmOperateNew::insertOperation() { m_inputs->startNew(OperationRules::mainCloseQuestion()); }
 
 bool TfrmOperateNew::saveOperation() { return m_inputs->save(); }
 
@@ -131,7 +132,7 @@ TfrmOperateNew1::TfrmOperateNew1(QWidget *parent, RecordSet *operations)
     m_bar->add({QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A), code, RightFlag::Insert,
                 kLog + QStringLiteral("-新增"), [](const CommandContext &c) { return !c.inserting; }, [this] {
                     // A new operation of this customer: the set's link to its customer fills CustID.
-                    m_inputs->startNew();
+                    m_inputs->startNew(OperationRules::scopedCloseQuestion());
                 }});
     m_bar->add({QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), {}, RightFlag::None, {},
                 [](const CommandContext &c) { return c.editing; }, [this] { saveOperation(); }});

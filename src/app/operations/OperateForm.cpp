@@ -206,7 +206,7 @@ void OperateForm::focusCode() { m_form->focus(QStringLiteral("OperateID")); }
 QString OperateForm::shown(const QString &column) const
 {
     if (column == kCustId)
-        return m_customer ? m_customer->text() : QString();
+        return m_customer ? m_customer->matchedText() : QString();
     return m_form->input(column)->shownText();
 }
 
@@ -308,15 +308,24 @@ void OperateForm::storeFromClose()
     m_form->store(false);
 }
 
-void OperateForm::startNew()
+bool OperateForm::settlePending(const QString &question)
 {
+    if (!m_form->isPending()) {
+        if (m_ops->isEditing())
+            m_ops->cancel();
+        return true;
+    }
+    return settleBeforeClose(question);
+}
+
+bool OperateForm::startNew(const QString &question)
+{
+    if (!settlePending(question))
+        return false;
     DataModule::instance().set(QStringLiteral("tblLinkmans2"))->refresh();
-    if (m_form->isPending())
-        m_form->store(false);
-    else if (m_ops->isEditing())
-        m_ops->cancel();
     m_ops->append();
     focusCode();
+    return true;
 }
 
 bool OperateForm::save()

@@ -47,8 +47,12 @@ public:
     void storeFromClose();
 
     // --- what the three operation editors share
-    // "新增": a pending operation is stored first (a changed one without checks), then a new one.
-    void startNew();
+    // "新增": a changed operation meets question and the close checks first (settlePending), then a
+    // new one starts. False when the change stays.
+    bool startNew(const QString &question);
+    // Moving on from the operation (new, the navigator): a changed one goes through question and
+    // the close checks, an unchanged edit is dropped. False when it stays.
+    bool settlePending(const QString &question);
     // "保存": its log line, the checks, then storeFromSave(). True when stored.
     bool save();
     // "关闭" over an operation in edit: question; No drops it, Yes checks and stores it. False when

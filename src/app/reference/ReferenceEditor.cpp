@@ -152,20 +152,28 @@ void TfrmReferenceList::showColourList()
 
 void TfrmReferenceList::addRow()
 {
-    // A pending change is stored first, without the checks; a refusal stops here.
+    // A pending change is stored first the way "保存" stores it (checks included); a refusal
+    // or a failed check stops here with the change still pending.
+    if (m_form->isPending()) {
+        if (!saveRow())
+            return;
+    } else {
+        m_records->cancel();
+    }
     m_records->append();
     m_form->focus(m_list.code().column);
 }
 
-void TfrmReferenceList::saveRow()
+bool TfrmReferenceList::saveRow()
 {
     if (!m_form->checkRequired())
-        return;
+        return false;
     if (!m_form->isPending())
-        return;
+        return true;
     try {
         m_form->store(false);
         LookupCache::instance().invalidate(m_list.table);
+        return true;
     } catch (const RecordConflict &e) {
         RecordForm::offerReload(this, e);
     } catch (const DbError &) {
@@ -176,6 +184,7 @@ void TfrmReferenceList::saveRow()
             m_form->focus(memo);
         }
     }
+    return false;
 }
 
 void TfrmReferenceList::deleteRow()

@@ -39,7 +39,7 @@ protected:
 
 private:
     void addRow();
-    void saveRow();
+    bool saveRow(); // true when nothing is left pending
     void deleteRow();
     static QString accessibleText(const QString &label);
 

@@ -94,7 +94,8 @@ void TfrmOperateNew2::insertOperation()
 {
     // The salesperson whose operations these are; the set is narrowed to him by a bound value.
     const QVariant salesperson = m_ops->filterParams().value(QStringLiteral("OperaterID"));
-    m_inputs->startNew();
+    if (!m_inputs->startNew(OperationRules::scopedCloseQuestion()))
+        return;
     if (!salesperson.toString().isEmpty())
         m_ops->setValue(QStringLiteral("OperaterID"), salesperson);
 }

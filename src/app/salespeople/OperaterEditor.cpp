@@ -68,6 +68,7 @@ TfrmOperaterNew::TfrmOperaterNew(QWidget *parent) : HostedWindow(parent)
     m_bar->addStretch();
     m_nav = new RecordNavigator(contentPanel());
     m_nav->setRecordSet(m_salespeople);
+    m_nav->setBeforeMove([this] { return settlePending(); });
     QVBoxLayout *pageLayout = editorFrame(outer, m_bar, m_nav);
     QWidget *page = pageLayout->parentWidget();
 
@@ -257,12 +258,24 @@ void TfrmOperaterNew::store()
         m_form->store(false);
 }
 
+bool TfrmOperaterNew::settlePending()
+{
+    if (!m_form->isPending()) {
+        if (m_salespeople->isEditing())
+            m_salespeople->cancel();
+        return true;
+    }
+    if (!Prompter::yesNo(this, SalespersonService::closeQuestion())) {
+        m_salespeople->cancel();
+        return true;
+    }
+    return check() && CommandRunner::guarded(this, [this] { store(); });
+}
+
 void TfrmOperaterNew::insertSalesperson()
 {
-    if (m_form->isPending())
-        m_form->store(false);
-    else if (m_salespeople->isEditing())
-        m_salespeople->cancel();
+    if (!settlePending())
+        return;
     m_operations->close();
     m_salespeople->append();
     m_photo->clearPicture();

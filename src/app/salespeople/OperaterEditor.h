@@ -32,6 +32,9 @@ public:
 
     // --- commands, also for tests
     void insertSalesperson();  // "新增" after its log line
+    // A changed salesperson meets the close question and checks before new or a move; false
+    // when the change stays.
+    bool settlePending();
     bool saveSalesperson();    // "保存" with its log line; true when the checks passed and it stored
     void deleteSalesperson();  // "删除" after its log line
     void printSalesperson();   // "打印" after its log line

@@ -88,6 +88,7 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
     m_bar->addStretch();
     m_nav = new RecordNavigator(contentPanel());
     m_nav->setRecordSet(m_plans);
+    m_nav->setBeforeMove([this] { return settle(false); });
     QVBoxLayout *pageLayout = editorFrame(outer, m_bar, m_nav);
     QWidget *page = pageLayout->parentWidget();
 
@@ -277,7 +278,7 @@ void TfrmPlanNew::showCustomer()
 bool TfrmPlanNew::check(bool closing)
 {
     const auto shown = [this](const QString &column) {
-        return column == QLatin1String("CustID") ? m_customer->text() : m_form->input(column)->shownText();
+        return column == QLatin1String("CustID") ? m_customer->matchedText() : m_form->input(column)->shownText();
     };
     const PlanService::Check *failed = PlanService::firstFailure(shown, closing);
     if (!failed)
@@ -300,10 +301,8 @@ void TfrmPlanNew::store()
 void TfrmPlanNew::insertPlan()
 {
     PlanService::openEditorTables();
-    if (m_form->isPending())
-        m_form->store(false);
-    else if (m_plans->isEditing())
-        m_plans->cancel();
+    if (!settle(false))
+        return;
     m_plans->append();
     focusDate();
 }
@@ -340,18 +339,26 @@ void TfrmPlanNew::pickCustomer()
     picker.exec();
 }
 
+bool TfrmPlanNew::settle(bool closing)
+{
+    if (!m_plans->isEditing())
+        return true;
+    // Closing asks about any edit; moving on asks only when something was changed.
+    if (!closing && !m_form->isPending()) {
+        m_plans->cancel(); // an edit without changes
+        return true;
+    }
+    if (!Prompter::yesNo(this, PlanService::closeQuestion())) {
+        m_plans->cancel();
+        return true;
+    }
+    return check(true) && CommandRunner::guarded(this, [this] { store(); });
+}
+
 bool TfrmPlanNew::closeEditor()
 {
-    if (m_plans->isEditing()) {
-        if (!Prompter::yesNo(this, PlanService::closeQuestion())) {
-            m_plans->cancel();
-        } else {
-            if (!check(true))
-                return false;
-            if (!CommandRunner::guarded(this, [this] { store(); }))
-                return false;
-        }
-    }
+    if (!settle(true))
+        return false;
     emit listRequested();
     return true;
 }

@@ -41,6 +41,8 @@ public:
     void pickCustomer(); // "查询..."
     // "关闭": the unsaved-change question; false when a failed check keeps the editor open.
     bool closeEditor();
+    // A pending entry goes through the save question and the close checks; false when it stays.
+    bool settle(bool closing);
     void showOperation();     // "显示业务资料"
     void showContactRecord(); // "查看客户接触信息"
 

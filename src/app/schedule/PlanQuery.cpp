@@ -4,7 +4,7 @@
 #include "CommandRunner.h"
 #include "schedule/PlanService.h"
 
-#include <QDateEdit>
+#include "form/DateEdit.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,9 +21,9 @@ TfrmPlanQuery::TfrmPlanQuery(RecordSet *plans, QWidget *parent) : QDialog(parent
     auto *grid = new QGridLayout(group);
     const QDate today = QDate::currentDate();
     const auto dateInput = [group](const QDate &day) {
-        auto *edit = new QDateEdit(day, group);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        auto *edit = new DateEdit(group);
+        edit->setAllowEmpty(false);
+        edit->setDate(day);
         return edit;
     };
     m_from = dateInput(PlanService::defaultFrom(today));
@@ -54,6 +54,8 @@ TfrmPlanQuery::TfrmPlanQuery(RecordSet *plans, QWidget *parent) : QDialog(parent
 
 void TfrmPlanQuery::queryRange()
 {
+    if (!DateEdit::commitFocused())
+        return;
     if (CommandRunner::guarded(this, [this] { PlanService::showRange(m_plans, m_from->date(), m_to->date()); }))
         accept();
 }

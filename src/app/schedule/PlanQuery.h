@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-class QDateEdit;
+class DateEdit;
 class RecordSet;
 
 // "日程查询" (modal): narrows the schedule query to a range of days, or shows every entry again.
@@ -12,14 +12,14 @@ class TfrmPlanQuery : public QDialog
 public:
     explicit TfrmPlanQuery(RecordSet *plans, QWidget *parent = nullptr);
 
-    QDateEdit *fromInput() const { return m_from; }
-    QDateEdit *toInput() const { return m_to; }
+    DateEdit *fromInput() const { return m_from; }
+    DateEdit *toInput() const { return m_to; }
 
     void queryRange(); // "确定"
     void queryAll();   // "查询全部"
 
 private:
     RecordSet *m_plans;
-    QDateEdit *m_from;
-    QDateEdit *m_to;
+    DateEdit *m_from;
+    DateEdit *m_to;
 };

@@ -301,7 +301,7 @@ bool TfrmUser::resolvePending()
         m_inserting = false;
         return true;
     }
-    if (!Prompter::okCancel(this, unsavedQuestion, Prompter::defaultTitle(), QMessageBox::Question)) {
+    if (!Prompter::okCancel(this, unsavedQuestion, Prompter::defaultTitle(), QMessageBox::Question, QMessageBox::Ok)) {
         m_inserting = false;
         m_modified = false;
         return true;
@@ -370,7 +370,7 @@ void TfrmUser::editRights()
 void TfrmUser::reject()
 {
     if (m_modified) {
-        if (Prompter::okCancel(this, unsavedQuestion, Prompter::defaultTitle(), QMessageBox::Question)) {
+        if (Prompter::okCancel(this, unsavedQuestion, Prompter::defaultTitle(), QMessageBox::Question, QMessageBox::Ok)) {
             if (!store(StorePath::Question))
                 return;
         }

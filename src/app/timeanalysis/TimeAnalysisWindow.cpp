@@ -32,6 +32,9 @@ QComboBox *yearBox(QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     box->setEditable(true);
+    // What is typed stays as typed: no completion from the list and no entry added on Enter.
+    box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
     for (int y = 2000; y <= 2010; ++y)
         box->addItem(QString::number(y));
     box->setCurrentText(TimeAnalysis::currentYearText());

@@ -3,6 +3,7 @@
 #include "db/DataModule.h"
 #include "db/Database.h"
 #include "db/RecordSet.h"
+#include "text/InputText.h"
 
 namespace PlanService {
 
@@ -69,7 +70,7 @@ const QList<Check> &checks()
             {QStringLiteral("PlanDate"), QStringLiteral("请输入日程安排日期！"), true, empty},
             {QStringLiteral("PlanTime"), QStringLiteral("请输入日程安排时间！"), true, empty},
             {QStringLiteral("PlanTime"), QStringLiteral("请完整输入日程安排时间！"), true,
-             [](const QString &shown) { return shown.trimmed().size() < 6; }},
+             [](const QString &shown) { return InputText::readTime(shown).status != InputText::Status::Valid; }},
             {QStringLiteral("Address"), QStringLiteral("请输入日程安排的地点！"), true, empty},
             {QStringLiteral("CustID"), QStringLiteral("请选择输入客户名称！"), true, empty},
             {QStringLiteral("Linkman"), QStringLiteral("请输入客户联系人名称！"), false, empty},

@@ -5,11 +5,18 @@
 #include "security/CurrentRights.h"
 #include "security/RightsNotifier.h"
 
+#include "DateEdit.h"
+
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 
 CommandBar::CommandBar(QWidget *parent) : QWidget(parent), m_layout(new QHBoxLayout(this))
 {
@@ -111,17 +118,35 @@ bool CommandBar::allowed(const Entry &entry) const
 void CommandBar::updateEnabled()
 {
     const CommandContext ctx = context();
+    bool focusLost = false;
     for (Entry &e : m_entries) {
         const bool on = allowed(e) && (!e.command.enabledWhen || e.command.enabledWhen(ctx));
+        focusLost = focusLost || (!on && e.button->hasFocus());
         e.button->setEnabled(on);
         if (e.action)
             e.action->setEnabled(on);
+    }
+    // A button that turns off under the focus ("保存" once stored) must not pass it to its
+    // neighbour, where the next Enter could delete: "新增" takes it, or a harmless button.
+    if (focusLost) {
+        QPushButton *target = button(QStringLiteral("新增"));
+        for (const Entry &e : std::as_const(m_entries)) {
+            if (target && target->isEnabled())
+                break;
+            if (e.button->isEnabled() && !e.command.caption.contains(QStringLiteral("删除")))
+                target = e.button;
+        }
+        if (target && target->isEnabled())
+            target->setFocus(Qt::OtherFocusReason);
     }
 }
 
 void CommandBar::execute(int index)
 {
     if (index < 0 || index >= m_entries.size() || !m_entries.at(index).button->isEnabled())
+        return;
+    // A date typed but not yet settled is settled first; a refused one stops the command.
+    if (!DateEdit::commitFocused())
         return;
     const Command command = m_entries.at(index).command; // the handler may rebuild the bar's owner
     QPointer<CommandBar> self(this);
@@ -136,6 +161,35 @@ void CommandBar::execute(int index)
         self->updateEnabled();
 }
 
+namespace {
+
+// Select all, cut, copy, paste, undo and redo: the keys that edit text.
+bool isEditingKey(QKeyEvent *key)
+{
+    for (QKeySequence::StandardKey k : {QKeySequence::SelectAll, QKeySequence::Cut, QKeySequence::Copy,
+                                        QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo})
+        if (key->matches(k))
+            return true;
+    return false;
+}
+
+bool isEditableText(QWidget *w)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    if (auto *rich = qobject_cast<QTextEdit *>(w))
+        return !rich->isReadOnly();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->isEditable();
+    return false;
+}
+
+} // namespace
+
 bool CommandBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
@@ -144,6 +198,12 @@ bool CommandBar::eventFilter(QObject *watched, QEvent *event)
     if (widget->window() != window())
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
+    // The editing keys belong to the text input that has the focus: Ctrl+A there selects its
+    // text rather than starting a new record. Elsewhere the window's command on the key runs.
+    if (isEditingKey(key) && isEditableText(widget)) {
+        event->accept();
+        return true;
+    }
     const QKeySequence pressed(key->keyCombination());
     for (const Entry &e : std::as_const(m_entries)) {
         if (e.action && e.action->isEnabled() && e.action->shortcut() == pressed) {

@@ -56,8 +56,8 @@ public:
     void updateEnabled();
 
 protected:
-    // Inputs claim some keys (Ctrl+A selects all in a line edit); in this bar's window the
-    // commands' shortcuts win.
+    // In this bar's window the commands' shortcuts win over the keys inputs claim, except the
+    // editing keys (Ctrl+A/X/C/V/Z) while an editable text input has the focus.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,18 +1,18 @@
 #include "FormInput.h"
+#include "DateEdit.h"
+
+#include "text/InputText.h"
 
 #include "db/DbError.h"
 #include "db/LookupCache.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleValidator>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QToolButton>
+#include <QTextCursor>
 
 FormInput::FormInput(Kind kind, QWidget *widget, QWidget *focusTarget)
     : QObject(widget), m_kind(kind), m_widget(widget), m_focus(focusTarget ? focusTarget : widget)
@@ -56,8 +56,6 @@ class LineInput : public FormInput
 public:
     LineInput(Kind kind, QLineEdit *edit) : FormInput(kind, edit, edit), m_edit(edit)
     {
-        if (kind == Kind::Time)
-            edit->setInputMask(QStringLiteral("99:99:99"));
         if (kind == Kind::Number) {
             auto *validator = new QDoubleValidator(edit);
             validator->setLocale(QLocale::c());
@@ -67,14 +65,28 @@ public:
         }
         if (kind == Kind::ReadOnly)
             edit->setReadOnly(true);
-        QObject::connect(edit, &QLineEdit::textChanged, this, [this] { userChanged(); });
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this] {
+            // Pasted line breaks and control characters never reach the record.
+            const QString clean = InputText::cleanLine(m_edit->text());
+            if (clean != m_edit->text() && !m_edit->isReadOnly()) {
+                const int at = m_edit->cursorPosition() - int(m_edit->text().size() - clean.size());
+                m_edit->setText(clean);
+                m_edit->setCursorPosition(qMax(0, at));
+                return;
+            }
+            userChanged();
+        });
     }
     QString shownText() const override
     {
-        // An empty masked time still shows its separators.
-        if (kind() == Kind::Time && m_edit->text().remove(QLatin1Char(':')).trimmed().isEmpty())
-            return {};
+        if (auto *time = qobject_cast<TimeEdit *>(m_edit))
+            return time->timeText();
         return m_edit->text();
+    }
+    void limitLength(int chars) override
+    {
+        if (kind() == Kind::Text || kind() == Kind::Time)
+            m_edit->setMaxLength(chars);
     }
 
 protected:
@@ -86,7 +98,7 @@ protected:
             const double v = QLocale::c().toDouble(text, &ok);
             return ok ? QVariant(v) : QVariant();
         }
-        return textOrNull(text);
+        return textOrNull(kind() == Kind::ReadOnly ? text : InputText::cleanLine(text));
     }
     void writeValue(const QVariant &value) override
     {
@@ -97,7 +109,7 @@ protected:
             else if (kind() == Kind::ReadOnly && value.metaType().id() == QMetaType::Double)
                 text = shownNumber(value.toDouble());
             else if (value.metaType().id() == QMetaType::QDate)
-                text = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+                text = InputText::dateText(value.toDate());
             else
                 text = value.toString();
         }
@@ -109,49 +121,22 @@ private:
     QLineEdit *m_edit;
 };
 
-// An empty date is the edit's minimum, shown as a blank; the button beside it empties it.
+// Empty is an invalid date, both in the input and in the record.
 class DateInput : public FormInput
 {
 public:
-    DateInput(QWidget *box, QDateEdit *edit) : FormInput(Kind::Date, box, edit), m_edit(edit)
+    explicit DateInput(DateEdit *edit) : FormInput(Kind::Date, edit, edit), m_edit(edit)
     {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setMinimumDate(emptyDate());
-        edit->setSpecialValueText(QStringLiteral(" "));
-        edit->setDate(emptyDate());
-        QObject::connect(edit, &QDateEdit::dateChanged, this, [this] { userChanged(); });
-        edit->calendarWidget()->installEventFilter(this);
+        QObject::connect(edit, &DateEdit::dateChanged, this, [this] { userChanged(); });
     }
-    // An empty date opens its calendar on this month rather than on the empty marker.
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && m_edit->date() == emptyDate()) {
-            const QDate today = QDate::currentDate();
-            static_cast<QCalendarWidget *>(watched)->setCurrentPage(today.year(), today.month());
-        }
-        return FormInput::eventFilter(watched, event);
-    }
-    static QDate emptyDate() { return QDate(1900, 1, 1); }
-    QString shownText() const override
-    {
-        return m_edit->date() == emptyDate() ? QString() : m_edit->date().toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    void clear() { m_edit->setDate(emptyDate()); }
+    QString shownText() const override { return InputText::dateText(m_edit->date()); }
 
 protected:
-    QVariant readValue() const override
-    {
-        return m_edit->date() == emptyDate() ? QVariant() : QVariant(m_edit->date());
-    }
-    void writeValue(const QVariant &value) override
-    {
-        const QDate d = value.toDate();
-        m_edit->setDate(d.isValid() && d > emptyDate() ? d : emptyDate());
-    }
+    QVariant readValue() const override { return m_edit->date().isValid() ? QVariant(m_edit->date()) : QVariant(); }
+    void writeValue(const QVariant &value) override { m_edit->setDate(value.toDate()); }
 
 private:
-    QDateEdit *m_edit;
+    DateEdit *m_edit;
 };
 
 // Entries carry their stored value as item data; entry 0 is the empty choice. A stored value
@@ -280,12 +265,30 @@ public:
     explicit MemoInput(QPlainTextEdit *edit) : FormInput(Kind::Memo, edit, edit), m_edit(edit)
     {
         edit->setTabChangesFocus(true);
-        QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this] { userChanged(); });
+        QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this] {
+            // Control characters other than line breaks and tabs are dropped, and the text is
+            // held to its column's width, as the user types or pastes.
+            const QString text = m_edit->toPlainText();
+            QString clean = InputText::cleanMemo(text);
+            if (m_max > 0 && clean.size() > m_max)
+                clean.truncate(m_max);
+            if (clean != text) {
+                QTextCursor cursor = m_edit->textCursor();
+                const int at = cursor.position() - int(text.size() - clean.size());
+                m_edit->setPlainText(clean);
+                cursor = m_edit->textCursor();
+                cursor.setPosition(qBound(0, at, int(clean.size())));
+                m_edit->setTextCursor(cursor);
+                return;
+            }
+            userChanged();
+        });
     }
     QString shownText() const override { return m_edit->toPlainText(); }
+    void limitLength(int chars) override { m_max = chars; }
 
 protected:
-    QVariant readValue() const override { return textOrNull(m_edit->toPlainText()); }
+    QVariant readValue() const override { return textOrNull(InputText::cleanMemo(m_edit->toPlainText())); }
     void writeValue(const QVariant &value) override
     {
         const QString text = value.toString();
@@ -295,6 +298,7 @@ protected:
 
 private:
     QPlainTextEdit *m_edit;
+    int m_max = 0;
 };
 
 } // namespace
@@ -306,27 +310,13 @@ FormInput *create(const InputSpec &inputSpec, QWidget *parent)
     using Kind = FormInput::Kind;
     switch (inputSpec.kind) {
     case Kind::Text:
-    case Kind::Time:
     case Kind::Number:
     case Kind::ReadOnly:
         return new LineInput(inputSpec.kind, new QLineEdit(parent));
-    case Kind::Date: {
-        auto *box = new QWidget(parent);
-        auto *layout = new QHBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(2);
-        auto *edit = new QDateEdit(box);
-        auto *clear = new QToolButton(box);
-        clear->setText(QStringLiteral("×"));
-        clear->setToolTip(QStringLiteral("清除日期"));
-        clear->setAccessibleName(QStringLiteral("清除日期"));
-        clear->setFocusPolicy(Qt::NoFocus);
-        layout->addWidget(edit, 1);
-        layout->addWidget(clear);
-        auto *input = new DateInput(box, edit);
-        QObject::connect(clear, &QToolButton::clicked, input, [input] { input->clear(); });
-        return input;
-    }
+    case Kind::Time:
+        return new LineInput(inputSpec.kind, new TimeEdit(parent));
+    case Kind::Date:
+        return new DateInput(new DateEdit(parent));
     case Kind::Lookup:
     case Kind::PickList:
         return new ComboInput(inputSpec, new QComboBox(parent));

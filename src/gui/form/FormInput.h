@@ -17,8 +17,8 @@ class FormInput : public QObject
 public:
     enum class Kind {
         Text,     // one line of text
-        Time,     // "##:##:##" typed into a masked line, stored as text
-        Date,     // a day with a calendar popup; may be empty
+        Time,     // HH:mm[:ss] typed with or without separators, stored as HH:mm:ss text
+        Date,     // a day typed in any common form or picked from a calendar; may be empty
         Number,   // a number typed as text; may be empty
         Lookup,   // drop-down of a reference list: shows names, stores codes; has an empty entry
         PickList, // fixed entries; stores the chosen text; has an empty entry
@@ -39,6 +39,8 @@ public:
     QVariant value() const { return readValue(); }
     void load(const QVariant &value);       // from the record; emits nothing
     virtual QString shownText() const = 0;
+    // Text inputs hold at most this many characters (their column's width).
+    virtual void limitLength(int chars) { Q_UNUSED(chars); }
 
 signals:
     void edited();                            // the user changed the value

@@ -23,9 +23,17 @@ RecordForm::RecordForm(RecordSet *records, QWidget *owner)
 
 RecordForm::~RecordForm() = default;
 
+void limitToColumn(FormInput *input, const TableDef *table, const QString &column)
+{
+    const ColumnDef *def = table ? table->column(column) : nullptr;
+    if (def && def->type == ColType::Text && def->width > 0)
+        input->limitLength(def->width);
+}
+
 FormInput *RecordForm::add(const QString &column, const QString &labelText, const InputSpec &inputSpec)
 {
     FormInput *in = InputFactory::create(inputSpec, m_owner);
+    limitToColumn(in, m_records ? m_records->table() : nullptr, column);
     auto *label = new QLabel(labelText, m_owner);
     labelInput(label, in->focusTarget());
     const QString key = column.toLower();

@@ -13,6 +13,9 @@ class QWidget;
 class RecordConflict;
 #include "db/RecordSet.h"
 
+// A text input holds at most its column's width from the schema (nothing for other columns).
+void limitToColumn(FormInput *input, const TableDef *table, const QString &column);
+
 // Binds inputs to the current row of a RecordSet. The inputs follow the set's current row;
 // typing into one starts an edit of that row (a new row when the set is empty). Enter moves
 // to the next input in the declared order, or where a jump rule says; the last one hands the

@@ -61,7 +61,7 @@ void RecordNavigator::updateEnabled()
 
 void RecordNavigator::move(bool (RecordSet::*step)())
 {
-    if (!m_records)
+    if (!m_records || (m_beforeMove && !m_beforeMove()))
         return;
     const bool ok = CommandRunner::guarded(window(), [&] { ((*m_records).*step)(); });
     updateEnabled();

@@ -2,12 +2,14 @@
 #include "form/RecordSetWatch.h"
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QToolButton;
 #include "db/RecordSet.h"
 
-// First / previous / next / last over a RecordSet, each enabled when it can move. Moving off
-// a pending change stores it the way the set does; a refusal is shown as the general error.
+// First / previous / next / last over a RecordSet, each enabled when it can move. A pending
+// change goes through the before-move hook (the window's checks and save question) where one
+// is set, otherwise the set stores it; a refusal is shown as the general error.
 class RecordNavigator : public QWidget
 {
     Q_OBJECT
@@ -21,6 +23,8 @@ public:
     QToolButton *lastButton() const { return m_last; }
 
     void updateEnabled();
+    // Asked before every move (the window's save question for a pending change); false stays.
+    void setBeforeMove(std::function<bool()> hook) { m_beforeMove = std::move(hook); }
 
 signals:
     void moved(); // after a move made with the buttons
@@ -34,4 +38,5 @@ private:
     QToolButton *m_last;
     QPointer<RecordSet> m_records;
     RecordSetWatch m_watch;
+    std::function<bool()> m_beforeMove;
 };

@@ -63,6 +63,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_panel);
     layout->addWidget(m_view, 1);
 
+    // The header forgets its widths on a reset (grouping, reloading): they are kept here.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepWidths);
     // After the view has taken the reset in (it connected first).
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::afterReset);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -247,10 +249,26 @@ void DataGrid::updatePanel()
     m_ungroupAction->setVisible(grouped);
 }
 
+void DataGrid::keepWidths()
+{
+    QHeaderView *header = m_view->header();
+    m_widths.clear();
+    for (int i = 0; i < header->count(); ++i)
+        m_widths << header->sectionSize(i) - (i == header->logicalIndex(0) ? m_indentWidth : 0);
+}
+
 void DataGrid::afterReset()
 {
     const bool grouped = m_model->isGrouped();
     m_view->setRootIsDecorated(grouped);
+    // The first column gives the group levels' indentation on top of its own width, so that
+    // a code there is not cut short by grouping.
+    QHeaderView *header = m_view->header();
+    m_indentWidth = grouped ? m_view->indentation() * int(m_model->grouping().size() + 1) : 0;
+    if (m_widths.size() == header->count()) {
+        for (int i = 0; i < header->count(); ++i)
+            header->resizeSection(i, m_widths.at(i) + (i == header->logicalIndex(0) ? m_indentWidth : 0));
+    }
     if (grouped) {
         m_restoring = true;
         m_view->expandAll();

@@ -65,6 +65,7 @@ protected:
 private:
     void applyGrouping(const QStringList &fields);
     void updatePanel();
+    void keepWidths();
     void afterReset();
     void syncFromRecordSet();
     void viewCurrentChanged(const QModelIndex &current);
@@ -86,6 +87,8 @@ private:
     bool m_syncing = false;
     bool m_restoring = false;
     QSet<QString> m_collapsed;                 // keys of collapsed groups
+    QList<int> m_widths;                       // column widths without the group indentation
+    int m_indentWidth = 0;                     // added to the first column while grouped
     QPoint m_pressPos;
     int m_pressSection = -1;
 };

@@ -19,6 +19,9 @@ LookupCombo::LookupCombo(QWidget *parent) : QLineEdit(parent)
     connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) { choose(index.data(LookupModel::CodeRole).toString()); });
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        resolve(text);
+        if (!m_code.isEmpty() || text.trimmed().isEmpty())
+            showMatched(true);
         m_model->setFilter(text);
         if (m_model->rowCount() > 0)
             m_completer->complete();
@@ -44,11 +47,26 @@ QString LookupCombo::shownText(const QString &code) const
 
 void LookupCombo::setCode(const QString &code)
 {
-    const bool changed = code != m_code;
-    m_code = code;
     setText(shownText(code));
-    if (changed)
-        emit codeChanged(m_code);
+    bind(code);
+    showMatched(true);
+}
+
+void LookupCombo::bind(const QString &code)
+{
+    if (code == m_code)
+        return;
+    m_code = code;
+    emit codeChanged(m_code);
+}
+
+void LookupCombo::showMatched(bool matched)
+{
+    if (matched == m_matched)
+        return;
+    m_matched = matched;
+    setStyleSheet(matched ? QString() : QStringLiteral("QLineEdit { border: 2px solid #d00000; }"));
+    setToolTip(matched ? QString() : QStringLiteral("没有唯一匹配的条目，请从列表中选择"));
 }
 
 void LookupCombo::choose(const QString &code)
@@ -63,38 +81,42 @@ void LookupCombo::showPopup()
     m_completer->complete();
 }
 
+void LookupCombo::resolve(const QString &text)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty()) {
+        bind(QString());
+        return;
+    }
+    if (!m_code.isEmpty() && typed == shownText(m_code))
+        return;
+    // Only the one entry whose code or whole name is the text; a part of a name binds nothing.
+    QString found;
+    int matches = 0;
+    if (m_model->indexOfCode(typed) >= 0) {
+        found = typed;
+        matches = 1;
+    } else {
+        for (int e = 0; e < m_model->entryCount() && matches < 2; ++e) {
+            if (m_model->codeAt(e).compare(typed, Qt::CaseInsensitive) == 0
+                || m_model->nameAt(e).compare(typed, Qt::CaseInsensitive) == 0) {
+                ++matches;
+                found = m_model->codeAt(e);
+            }
+        }
+    }
+    bind(matches == 1 ? found : QString());
+}
+
 void LookupCombo::commitText()
 {
     if (m_completer->popup()->isVisible())
         return;
-    const QString typed = text().trimmed();
-    if (typed.isEmpty()) {
-        setCode(QString());
-        return;
-    }
-    if (typed == shownText(m_code)) {
+    resolve(text());
+    const bool matched = !m_code.isEmpty() || text().trimmed().isEmpty();
+    if (!m_code.isEmpty())
         setText(shownText(m_code));
-        return;
-    }
-    // An exact code or name wins; otherwise the one entry that contains the text.
-    m_model->setFilter(typed);
-    QString found;
-    int matches = 0;
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        const QString code = m_model->codeOfRow(r);
-        const QString name = m_model->nameAt(m_model->indexOfCode(code));
-        if (code.compare(typed, Qt::CaseInsensitive) == 0 || name.compare(typed, Qt::CaseInsensitive) == 0) {
-            found = code;
-            matches = 1;
-            break;
-        }
-        ++matches;
-        found = code;
-    }
-    if (matches == 1)
-        setCode(found);
-    else
-        setText(shownText(m_code));
+    showMatched(matched);
 }
 
 void LookupCombo::keyPressEvent(QKeyEvent *event)
@@ -105,11 +127,18 @@ void LookupCombo::keyPressEvent(QKeyEvent *event)
         m_completer->complete();
         return;
     }
-    if (event->key() == Qt::Key_Escape && !m_completer->popup()->isVisible() && text() != shownText(m_code)) {
-        setText(shownText(m_code));
+    if (event->key() == Qt::Key_Escape && !m_completer->popup()->isVisible() && text() != shownText(m_before)) {
+        setCode(m_before);
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void LookupCombo::focusInEvent(QFocusEvent *event)
+{
+    if (event->reason() != Qt::PopupFocusReason)
+        m_before = m_code;
+    QLineEdit::focusInEvent(event);
 }
 
 void LookupCombo::focusOutEvent(QFocusEvent *event)

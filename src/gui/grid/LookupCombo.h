@@ -10,8 +10,9 @@ class RecordSet;
 
 // A drop-down over a large table (all customers, all contacts): shows the name, stores the
 // code, and offers the first matches of what is typed (code or name, contains, any case) in a
-// popup instead of filling a list with every row. Leaving the input with text that names no
-// single entry puts the previous choice back; an emptied input clears the code.
+// popup instead of filling a list with every row. Typed text binds a code only while it names
+// exactly one entry, by its code or its whole name (any case); otherwise the code is empty, and
+// on leaving the text is framed red as not matched. An emptied input clears the code.
 class LookupCombo : public QLineEdit
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
 
     void setSource(RecordSet *rs, const QString &codeField, const QString &nameField);
     QString code() const { return m_code; }
+    // The shown text when it stands for a code; empty otherwise (what "please choose" checks read).
+    QString matchedText() const { return m_code.isEmpty() ? QString() : text(); }
+    bool isMatched() const { return m_matched; } // false: typed text names no single entry
     void setCode(const QString &code);   // an unknown code is kept and shown as itself
     LookupModel *lookupModel() const { return m_model; }
     QCompleter *popupCompleter() const { return m_completer; }
@@ -30,16 +34,22 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void choose(const QString &code);
     void commitText();
+    void resolve(const QString &typed);
+    void bind(const QString &code);
+    void showMatched(bool matched);
     QString shownText(const QString &code) const;
 
     LookupModel *m_model = nullptr;
     QCompleter *m_completer = nullptr;
     QString m_code;
+    QString m_before; // the code when the input took the focus (Escape goes back to it)
+    bool m_matched = true;
 };
 
 // A small reference list (departments, currencies ...) as a plain combo box: names shown,
