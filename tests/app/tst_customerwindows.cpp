@@ -148,6 +148,7 @@ private slots:
     void deleteFlow_data();
     void deleteFlow();
     void duplicateCheckFindsItself();
+    void refusedCodeSaidWithItsLabel();
     void queryWithoutMatchStaysOpen();
     void contactRecordChecks();
     void printsCurrentRows_data();
@@ -382,6 +383,28 @@ void TestCustomerWindows::duplicateCheckFindsItself()
     QTest::mouseClick(fx.fields()->checkButton(), Qt::LeftButton);
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("对不起，该客户代码已存在！")});
     QCOMPARE(fx.area.focusWidget(), inputOf(fx.fields(), QStringLiteral("CustId")));
+}
+
+// A code another customer has (the user skipped 查重) is refused by the database; the user is
+// told in words which input to correct, not the engine's text, and nothing typed is lost.
+void TestCustomerWindows::refusedCodeSaidWithItsLabel()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seedReferenceLists();
+    exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, SUser) VALUES ('NEW1', '甲', 'Admin')"));
+    login(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    Fixture fx;
+    fx.list()->commands()->run(QStringLiteral("新增"));
+    fillAll(fx.fields()); // its code is NEW1
+    prompter.clear();
+    fx.editor()->commands()->run(QStringLiteral("保存"));
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("客户代码已存在，请输入其他代码！")});
+    QCOMPARE(fx.area.focusWidget(), inputOf(fx.fields(), QStringLiteral("CustId")));
+    QCOMPARE(fx.customers()->state(), RecordSet::State::Insert);
+    QCOMPARE(fx.fields()->form()->input(QStringLiteral("CustName"))->shownText(), QStringLiteral("新客户"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers")).toInt(), 1);
 }
 
 void TestCustomerWindows::queryWithoutMatchStaysOpen()

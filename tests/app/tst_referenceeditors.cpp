@@ -220,8 +220,9 @@ void TestReferenceEditors::refusedStore_data()
     }
 }
 
-// A duplicate code is refused by the table's key: the row stays pending, and only an empty
-// description earns a message.
+// A duplicate code is refused by the table's key: the row stays pending; an empty description
+// earns its message, otherwise the user is told the code exists (not left with a row that
+// silently did not store).
 void TestReferenceEditors::refusedStore()
 {
     QFETCH(QString, object);
@@ -241,7 +242,8 @@ void TestReferenceEditors::refusedStore()
     QCOMPARE(w->records()->state(), RecordSet::State::Insert);
     QCOMPARE(w->records()->value(l.code().column).toString(), QStringLiteral("D1"));
     if (withDescription) {
-        QCOMPARE(m_prompter->texts(), QStringList());
+        QCOMPARE(m_prompter->texts(), QStringList{l.code().caption + QStringLiteral("已存在，请输入其他代码！")});
+        QCOMPARE(QApplication::focusWidget(), w->form()->input(l.code().column)->focusTarget());
     } else {
         QCOMPARE(m_prompter->texts(), QStringList{l.descriptionMessage});
         QCOMPARE(QApplication::focusWidget(), w->form()->input(l.description().column)->focusTarget());

@@ -7,6 +7,7 @@
 #include "db/DbError.h"
 #include "db/LookupCache.h"
 #include "db/RecordSet.h"
+#include "db/SqlErrors.h"
 #include "form/ColorCode.h"
 #include "form/CommandBar.h"
 #include "form/RecordForm.h"
@@ -176,12 +177,19 @@ bool TfrmReferenceList::saveRow()
         return true;
     } catch (const RecordConflict &e) {
         RecordForm::offerReload(this, e);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // Refused (a duplicate code, a missing column value): the row stays pending.
         const QString memo = m_list.description().column;
         if (m_form->input(memo)->shownText().isEmpty()) {
             Prompter::warn(this, m_list.descriptionMessage);
             m_form->focus(memo);
+        } else if (const auto *refused = dynamic_cast<const DbConstraintError *>(&e)) {
+            // A refusal the user can mend is said, instead of leaving him with a row that
+            // silently did not store.
+            const bool onCode = refused->column().compare(m_list.code().column, Qt::CaseInsensitive) == 0;
+            const QString label = onCode ? m_list.code().caption : QString();
+            Prompter::warn(this, refused->withField(label));
+            m_form->focus(onCode || refused->column().isEmpty() ? m_list.code().column : refused->column());
         }
     }
     return false;

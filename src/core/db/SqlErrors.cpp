@@ -31,8 +31,9 @@ QString constraintText(DbConstraintError::Kind kind, const QString &field, int w
 
 } // namespace
 
-DbConstraintError::DbConstraintError(Kind kind, const QString &table, const QString &column, int width)
-    : DbError(constraintText(kind, QString(), width)), m_kind(kind), m_table(table), m_column(column), m_width(width)
+DbConstraintError::DbConstraintError(Kind kind, const QString &table, const QString &column, int width,
+                                     const QString &field)
+    : DbError(constraintText(kind, field, width)), m_kind(kind), m_table(table), m_column(column), m_width(width)
 {
 }
 

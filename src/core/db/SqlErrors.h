@@ -27,7 +27,9 @@ class DbConstraintError : public DbError
 public:
     enum class Kind { Duplicate, TooLong };
 
-    DbConstraintError(Kind kind, const QString &table, const QString &column, int width = 0);
+    // field: the input's label without its colon, when the caller knows it (see withField).
+    DbConstraintError(Kind kind, const QString &table, const QString &column, int width = 0,
+                      const QString &field = QString());
     Kind kind() const { return m_kind; }
     QString table() const { return m_table; }
     QString column() const { return m_column; } // spelled as the schema spells it; may be empty

@@ -5,6 +5,7 @@
 
 #include "db/DbError.h"
 #include "db/RecordSet.h"
+#include "db/SqlErrors.h"
 #include "session/Session.h"
 
 #include <QKeyEvent>
@@ -153,8 +154,20 @@ void RecordForm::store(bool stampOwner)
         return;
     if (stampOwner && m_records->fieldIndex(QStringLiteral("SUser")) >= 0)
         m_records->setValue(QStringLiteral("SUser"), Session::currentUserId());
-    if (m_records->post())
-        emit stored();
+    try {
+        if (m_records->post())
+            emit stored();
+    } catch (const DbConstraintError &e) {
+        // Said with the input's own label, and the focus goes where the correction is typed.
+        const QLabel *shown = label(e.column());
+        if (!shown)
+            throw;
+        focus(e.column());
+        QString field = shown->text().trimmed();
+        while (field.endsWith(QChar(0xFF1A)) || field.endsWith(QLatin1Char(':')))
+            field.chop(1);
+        throw DbConstraintError(e.kind(), e.table(), e.column(), e.width(), field.remove(QLatin1Char('&')));
+    }
 }
 
 bool RecordForm::save(const QString &logText)
