@@ -580,6 +580,26 @@ void TestAccounts::ageingCommandShowsTheView()
     QVERIFY(ops->windowTitle().contains(QStringLiteral("东方贸易")));
     ops->close();
 
+    // "打印" lays out the rows with our own template, headed by the view's title.
+    const QString source = qEnvironmentVariable("QXR_SOURCE_DIR", QStringLiteral(QT_TESTCASE_SOURCEDIR "/..")) +
+                           QStringLiteral("/data/Data/Report/");
+    QDir().mkpath(env.appDir() + QStringLiteral("Data/Report"));
+    for (const char *f : {"frGatheringAgeing.frf", "frPaymentAgeing.frf"})
+        QVERIFY(QFile::copy(source + QString::fromLatin1(f), env.appDir() + QStringLiteral("Data/Report/") + QString::fromLatin1(f)));
+    PreparedReport printed;
+    TfrmReport::setShowHook([&](TfrmReport *preview) { printed = preview->report(); });
+    QVERIFY(view->commands()->run(QStringLiteral("打印")));
+    TfrmReport::setShowHook({});
+    QCOMPARE(logLines().last(), log + QStringLiteral("-打印"));
+    QVERIFY2(printed.warnings.isEmpty(), qPrintable(printed.warnings.join(QStringLiteral("; "))));
+    QString text;
+    for (const PreparedPage &page : printed.pages)
+        for (const PreparedItem &item : page.items)
+            text += item.text + u'\n';
+    QVERIFY2(text.contains(AccountAgeing::title(direction)) && text.contains(QStringLiteral("西山公司"))
+                 && text.contains(QStringLiteral("90天以上")),
+             qPrintable(text));
+
     // Only S1's operations: R1 (C1) and P1 (C2).
     QComboBox *sales = view->salespersonInput();
     sales->setCurrentIndex(sales->findData(QStringLiteral("S1")));
