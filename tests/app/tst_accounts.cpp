@@ -4,12 +4,15 @@
 #include "TestEnv.h"
 
 #include "Prompter.h"
+#include "accounts/AccountAgeing.h"
 #include "accounts/AccountRules.h"
+#include "accounts/AgeingWindow.h"
 #include "accounts/AccountsWindow.h"
 #include "db/DataModule.h"
 #include "db/Database.h"
 #include "db/RecordSet.h"
 #include "db/Sql.h"
+#include "maintenance/DemoData.h"
 #include "form/CommandBar.h"
 #include "grid/DataGrid.h"
 #include "main/MainWindow.h"
@@ -21,6 +24,8 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QApplication>
 #include "form/DateEdit.h"
 #include <QDir>
@@ -167,6 +172,9 @@ private slots:
     void openHostsAndCloseReturnsToSchedule();
     void printsTheListedRows_data();
     void printsTheListedRows();
+    void ageingCommandShowsTheView_data();
+    void ageingCommandShowsTheView();
+    void ageingOnDemoData();
 };
 
 void TestAccounts::rowsAndBalances_data()
@@ -497,6 +505,145 @@ void TestAccounts::printsTheListedRows()
     QVERIFY(!text.contains(left));
     QVERIFY(text.contains(AccountRules::caption(direction)));
     QCOMPARE(prompter.texts(), QStringList());
+}
+
+void TestAccounts::ageingCommandShowsTheView_data()
+{
+    QTest::addColumn<Direction>("direction");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QStringList>("rows");      // per customer: code, 未到期, 1–30天, balance
+    QTest::addColumn<QString>("total");         // the balance total in the totals line
+    QTest::addColumn<QStringList>("drilldown"); // the first customer's open operations
+    // R1 due today (4500 open), R6 has no amount due; R2 30 days back (-500), R7 due tomorrow (250).
+    QTest::newRow("receivables") << Direction::Receivable << QStringLiteral("客户业务管理-应收账款-账龄分析")
+                                 << QStringList{"C1 4500.00 0.00 4500.00", "C2 250.00 -500.00 -250.00"}
+                                 << QStringLiteral("未收账款：4,250.00") << QStringList{"R1"};
+    // P2 is settled in full: its customer stays with 0, nothing of it is open.
+    QTest::newRow("payables") << Direction::Payable << QStringLiteral("客户业务管理-应付账款-账龄分析")
+                              << QStringList{"C1 0.00 0.00 0.00", "C2 4000.00 0.00 4000.00"}
+                              << QStringLiteral("未付账款：4,000.00") << QStringList();
+}
+
+// "账龄分析" of a list writes its own line, hosts the view over the list's rows as of today,
+// Enter on a customer lists its open operations, a salesperson narrows the rows, "关闭" goes
+// back to the list.
+void TestAccounts::ageingCommandShowsTheView()
+{
+    QFETCH(Direction, direction);
+    QFETCH(QString, log);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, total);
+    QFETCH(QStringList, drilldown);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    exec(QStringLiteral("INSERT INTO tblOperaters (OperaterID, Name) VALUES ('S1', '张三')"));
+    exec(QStringLiteral("UPDATE tblOperates SET OperaterID = 'S1' WHERE OperateID IN ('R1', 'P1')"));
+    Session::setTodayOverride(QDate::currentDate()); // the fixture's dates are relative to the clock
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    AccountWindows &w = AccountWindows::of(main);
+    w.open(direction);
+    TfrmAccounts *list = w.list(direction);
+    QVERIFY(list->commands()->isEnabled(QStringLiteral("账龄分析")));
+    QVERIFY(list->commands()->run(QStringLiteral("账龄分析")));
+    QCOMPARE(logLines().last(), log);
+    TfrmAgeing *view = w.ageing(direction);
+    QVERIFY(view);
+    QVERIFY(view->contentPanel()->isVisibleTo(&main));
+    QVERIFY(!list->contentPanel()->isVisibleTo(&main));
+
+    QAbstractItemModel *model = view->grid()->view()->model();
+    QStringList shown;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c : {0, 2, 3, 7})
+            cells << model->index(r, c).data().toString();
+        shown << cells.join(QLatin1Char(' '));
+    }
+    QCOMPARE(shown, rows);
+    QStringList captions;
+    for (int c = 0; c < model->columnCount(); ++c)
+        captions << model->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(captions.mid(2, 5), AccountAgeing::bucketCaptions());
+    QVERIFY2(view->totalsLabel()->text().contains(total), qPrintable(view->totalsLabel()->text()));
+
+    view->grid()->view()->setFocus();
+    view->grid()->view()->setCurrentIndex(model->index(0, 0));
+    QTest::keyClick(view->grid()->view(), Qt::Key_Return);
+    QDialog *ops = view->operationsWindow();
+    QVERIFY(ops);
+    RecordSet *opened = static_cast<TfrmAgeingOperations *>(ops)->rows();
+    QCOMPARE(codes(opened), drilldown);
+    QVERIFY(ops->windowTitle().contains(QStringLiteral("东方贸易")));
+    ops->close();
+
+    // "打印" lays out the rows with our own template, headed by the view's title.
+    const QString source = qEnvironmentVariable("QXR_SOURCE_DIR", QStringLiteral(QT_TESTCASE_SOURCEDIR "/..")) +
+                           QStringLiteral("/data/Data/Report/");
+    QDir().mkpath(env.appDir() + QStringLiteral("Data/Report"));
+    for (const char *f : {"frGatheringAgeing.frf", "frPaymentAgeing.frf"})
+        QVERIFY(QFile::copy(source + QString::fromLatin1(f), env.appDir() + QStringLiteral("Data/Report/") + QString::fromLatin1(f)));
+    PreparedReport printed;
+    TfrmReport::setShowHook([&](TfrmReport *preview) { printed = preview->report(); });
+    QVERIFY(view->commands()->run(QStringLiteral("打印")));
+    TfrmReport::setShowHook({});
+    QCOMPARE(logLines().last(), log + QStringLiteral("-打印"));
+    QVERIFY2(printed.warnings.isEmpty(), qPrintable(printed.warnings.join(QStringLiteral("; "))));
+    QString text;
+    for (const PreparedPage &page : printed.pages)
+        for (const PreparedItem &item : page.items)
+            text += item.text + u'\n';
+    QVERIFY2(text.contains(AccountAgeing::title(direction)) && text.contains(QStringLiteral("西山公司"))
+                 && text.contains(QStringLiteral("90天以上")),
+             qPrintable(text));
+
+    // Only S1's operations: R1 (C1) and P1 (C2).
+    QComboBox *sales = view->salespersonInput();
+    sales->setCurrentIndex(sales->findData(QStringLiteral("S1")));
+    QCOMPARE(view->rows()->recordCount(), 1);
+    QCOMPARE(view->rows()->value(0, QStringLiteral("CustID")).toString(),
+             direction == Direction::Receivable ? QStringLiteral("C1") : QStringLiteral("C2"));
+
+    QVERIFY(view->commands()->run(QStringLiteral("关闭")));
+    QVERIFY(list->contentPanel()->isVisibleTo(&main));
+    QVERIFY(!view->contentPanel()->isVisibleTo(&main));
+    QCOMPARE(prompter.texts(), QStringList());
+    Session::setTodayOverride({});
+}
+
+// A look at the view as a user sees it, on demo data: set QXR_AGEING_SHOT to a PNG path.
+void TestAccounts::ageingOnDemoData()
+{
+    const QString shot = qEnvironmentVariable("QXR_AGEING_SHOT");
+    if (shot.isEmpty())
+        QSKIP("QXR_AGEING_SHOT not set");
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    DemoData::Options options;
+    options.customers = 2000;
+    DemoData::generate(options);
+    logIn(QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    main.resize(1366, 768);
+    main.show();
+    AccountWindows &w = AccountWindows::of(main);
+    w.open(Direction::Receivable);
+    QVERIFY(w.list(Direction::Receivable)->commands()->run(QStringLiteral("账龄分析")));
+    TfrmAgeing *view = w.ageing(Direction::Receivable);
+    QVERIFY(view->rows()->recordCount() > 0);
+    QApplication::processEvents();
+    QVERIFY(main.grab().save(shot));
+    view->grid()->view()->setCurrentIndex(view->grid()->view()->model()->index(0, 0));
+    QDialog *ops = view->showOperations();
+    QVERIFY(ops);
+    QApplication::processEvents();
+    QVERIFY(ops->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-ops.png"))));
+    qInfo() << "customers" << view->rows()->recordCount() << view->totalsLabel()->text();
 }
 
 QTEST_MAIN(TestAccounts)

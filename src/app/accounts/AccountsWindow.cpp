@@ -2,6 +2,8 @@
 
 #include "Accessibility.h"
 #include "CommandRunner.h"
+#include "AgeingWindow.h"
+#include "accounts/AccountAgeing.h"
 #include "accounts/AccountRules.h"
 #include "db/RecordSet.h"
 #include "form/CommandBar.h"
@@ -50,6 +52,8 @@ TfrmAccounts::TfrmAccounts(Direction direction, QWidget *parent) : HostedWindow(
                 [this] { queryList(); }});
     m_bar->add({QStringLiteral("打印"), {}, code, RightFlag::Print, log + QStringLiteral("-打印"), {},
                 [this] { printList(); }});
+    m_bar->add({QStringLiteral("账龄分析"), {}, code, RightFlag::None, AccountAgeing::logText(direction), {},
+                [this] { emit ageingRequested(); }});
     m_bar->addStretch();
     m_bar->add({QStringLiteral("关闭"), {}, {}, RightFlag::None, {}, {}, [this] { emit closeRequested(); }});
     layout->addWidget(m_bar);
@@ -158,7 +162,28 @@ AccountWindows::AccountWindows(TfrmMain &main) : QObject(&main), m_main(main)
             m_main.setNavigationPage(kPage);
             m_main.returnToSchedule();
         });
+        connect(list, &TfrmAccounts::ageingRequested, this, [this, list] {
+            CommandRunner::guarded(list, [this, list] { openAgeing(list->direction()); });
+        });
     }
+}
+
+TfrmAgeing *AccountWindows::ageing(Direction direction) const
+{
+    return direction == Direction::Receivable ? m_receivablesAgeing : m_payablesAgeing;
+}
+
+void AccountWindows::openAgeing(Direction direction)
+{
+    QPointer<TfrmAgeing> &view = direction == Direction::Receivable ? m_receivablesAgeing : m_payablesAgeing;
+    if (!view) {
+        view = new TfrmAgeing(direction, &m_main);
+        view->hide();
+        // Its "关闭" goes back to the list it was opened from.
+        connect(view, &HostedWindow::closeRequested, this, [this, direction] { m_main.host(list(direction), kPage); });
+    }
+    view->reload();
+    m_main.host(view, kPage);
 }
 
 TfrmAccounts *AccountWindows::list(Direction direction) const

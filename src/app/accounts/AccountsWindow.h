@@ -10,6 +10,7 @@ class CommandBar;
 class DataGrid;
 class DateEdit;
 class RecordSet;
+class TfrmAgeing;
 class TfrmMain;
 
 // "应收账款" (frmGathering) or "应付账款" (frmPayment), hosted: the operations of one direction
@@ -30,6 +31,9 @@ public:
     void refreshList(); // re-reads the current statement, range included
     void queryList();   // sets AccountMode and shows "查询" modally
     void printList();
+
+signals:
+    void ageingRequested(); // "账龄分析", after its log line
 
 private:
     DataModule::Direction m_direction;
@@ -70,10 +74,17 @@ public:
     // without a date range and hosted on the "业务管理" page. Throws DbError (nothing hosted).
     void open(DataModule::Direction direction);
 
+    // "账龄分析" of a list: the ageing view re-read as of today and hosted in the list's place.
+    // Throws DbError. The view, once made (nullptr before).
+    void openAgeing(DataModule::Direction direction);
+    TfrmAgeing *ageing(DataModule::Direction direction) const;
+
 private:
     explicit AccountWindows(TfrmMain &main);
 
     TfrmMain &m_main;
     QPointer<TfrmAccounts> m_receivables;
     QPointer<TfrmAccounts> m_payables;
+    QPointer<TfrmAgeing> m_receivablesAgeing;
+    QPointer<TfrmAgeing> m_payablesAgeing;
 };
