@@ -12,7 +12,6 @@
 #include "db/Database.h"
 #include "db/RecordSet.h"
 #include "db/Sql.h"
-#include "maintenance/DemoData.h"
 #include "form/CommandBar.h"
 #include "grid/DataGrid.h"
 #include "main/MainWindow.h"
@@ -174,7 +173,6 @@ private slots:
     void printsTheListedRows();
     void ageingCommandShowsTheView_data();
     void ageingCommandShowsTheView();
-    void ageingOnDemoData();
 };
 
 void TestAccounts::rowsAndBalances_data()
@@ -612,38 +610,6 @@ void TestAccounts::ageingCommandShowsTheView()
     QVERIFY(!view->contentPanel()->isVisibleTo(&main));
     QCOMPARE(prompter.texts(), QStringList());
     Session::setTodayOverride({});
-}
-
-// A look at the view as a user sees it, on demo data: set QXR_AGEING_SHOT to a PNG path.
-void TestAccounts::ageingOnDemoData()
-{
-    const QString shot = qEnvironmentVariable("QXR_AGEING_SHOT");
-    if (shot.isEmpty())
-        QSKIP("QXR_AGEING_SHOT not set");
-    TestEnv env;
-    QXR_REQUIRE_ENV(env);
-    DemoData::Options options;
-    options.customers = 2000;
-    DemoData::generate(options);
-    logIn(QStringLiteral("Admin"));
-    ScriptedPrompter prompter;
-    TfrmMain main;
-    QVERIFY(main.firstShow());
-    main.resize(1366, 768);
-    main.show();
-    AccountWindows &w = AccountWindows::of(main);
-    w.open(Direction::Receivable);
-    QVERIFY(w.list(Direction::Receivable)->commands()->run(QStringLiteral("账龄分析")));
-    TfrmAgeing *view = w.ageing(Direction::Receivable);
-    QVERIFY(view->rows()->recordCount() > 0);
-    QApplication::processEvents();
-    QVERIFY(main.grab().save(shot));
-    view->grid()->view()->setCurrentIndex(view->grid()->view()->model()->index(0, 0));
-    QDialog *ops = view->showOperations();
-    QVERIFY(ops);
-    QApplication::processEvents();
-    QVERIFY(ops->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-ops.png"))));
-    qInfo() << "customers" << view->rows()->recordCount() << view->totalsLabel()->text();
 }
 
 QTEST_MAIN(TestAccounts)
