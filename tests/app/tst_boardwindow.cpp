@@ -284,7 +284,7 @@ void TestBoardWindow::saveUnchangedNoticeStoresNothing()
 }
 
 // The announcer input holds at most its column's 50 characters; a longer value from elsewhere
-// is refused by the database and the notice stays pending.
+// is refused before it reaches the database and the notice stays pending.
 void TestBoardWindow::refusedPostKeepsNotice()
 {
     auto w = board();
@@ -297,7 +297,9 @@ void TestBoardWindow::refusedPostKeepsNotice()
     w->records()->setValue(kMan, QString(51, QLatin1Char('x')));
     w->commands()->run(QStringLiteral("保存"));
     QCOMPARE(m_prompter->messages().size(), 1);
-    QCOMPARE(m_prompter->messages().first().icon, QMessageBox::Critical);
+    // Refused for what was typed: a warning naming the limit, not the engine's error.
+    QCOMPARE(m_prompter->messages().first().icon, QMessageBox::Warning);
+    QVERIFY2(m_prompter->lastText().endsWith(QStringLiteral("最多只能输入50个字符！")), qPrintable(m_prompter->lastText()));
     QCOMPARE(noticeCount(), 0);
     QCOMPARE(w->records()->state(), RecordSet::State::Insert);
     QCOMPARE(w->form()->input(kTitle)->shownText(), kValues.at(0));
