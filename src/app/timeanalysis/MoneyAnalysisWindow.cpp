@@ -120,6 +120,7 @@ TfrmInOutAnalyse::TfrmInOutAnalyse(QWidget *parent) : HostedWindow(parent)
     setWindowTitle(QStringLiteral("收支趋势分析"));
     auto *layout = new QVBoxLayout(contentPanel());
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(windowBanner(windowTitle(), contentPanel()));
     auto *strip = new QHBoxLayout;
     const auto dateInput = [this] {
         auto *edit = new QDateEdit(contentPanel());
@@ -194,6 +195,7 @@ TfrmFinanceAnalyse::TfrmFinanceAnalyse(QWidget *parent) : HostedWindow(parent)
     setWindowTitle(QStringLiteral("资金分配分析"));
     auto *layout = new QVBoxLayout(contentPanel());
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(windowBanner(windowTitle(), contentPanel()));
     auto *strip = new QHBoxLayout;
     m_mode = new QComboBox(contentPanel());
     m_mode->addItems({QStringLiteral("应收账款分析"), QStringLiteral("应付账款分析")});
