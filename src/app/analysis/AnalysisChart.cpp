@@ -49,11 +49,12 @@ AnalysisChart::AnalysisChart(QWidget *parent)
     m_scroll->setWidget(m_view);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     m_legend->setAccessibleName(QStringLiteral("图例"));
     m_legend->setSelectionMode(QAbstractItemView::NoSelection);
-    m_legend->setMinimumWidth(200);
+    m_legend->setMinimumWidth(160);
+    m_legend->setMaximumWidth(300); // the pie keeps the room
     m_legend->setUniformItemSizes(true);
     m_legend->hide();
 
@@ -273,7 +274,7 @@ void AnalysisChart::reset(Style style, const QString &title, const QList<Item> &
     for (int c = 0; c < m_tableModel->columnCount(); ++c)
         header->setSectionResizeMode(c, c == m_tableModel->nameColumn() ? QHeaderView::Stretch
                                                                           : QHeaderView::ResizeToContents);
-    m_view->setMinimumHeight(200);
+    m_view->setMinimumSize(240, 200);
 }
 
 void AnalysisChart::fillLegend(double total)
@@ -286,10 +287,12 @@ void AnalysisChart::fillLegend(double total)
             name += QStringLiteral("（%1 项）").arg(folded);
         QPixmap swatch(12, 12);
         swatch.fill(m_colors.at(i));
-        m_legend->addItem(new QListWidgetItem(QIcon(swatch), name + QStringLiteral("  ") + valueText(item.value)
-                                                                 + QStringLiteral("（")
-                                                                 + percentText(total != 0 ? item.value / total : 0.0)
-                                                                 + QStringLiteral("）")));
+        auto *entry = new QListWidgetItem(QIcon(swatch), name + QStringLiteral("  ") + valueText(item.value)
+                                                             + QStringLiteral("（")
+                                                             + percentText(total != 0 ? item.value / total : 0.0)
+                                                             + QStringLiteral("）"));
+        entry->setToolTip(entry->text()); // long names are cut by a narrow legend
+        m_legend->addItem(entry);
     }
 }
 
@@ -393,7 +396,9 @@ void AnalysisChart::showBars(const QString &title, const QList<Item> &items, int
         m_chart->addAxis(categoryAxis, Qt::AlignLeft);
         m_chart->addAxis(valueAxis, Qt::AlignBottom);
         // A side-laid caption reads on one line; beyond the window's height the picture scrolls.
-        m_view->setMinimumHeight(n * (metrics.height() + 14) + 140);
+        // Axis captions are drawn whole even where the view is too narrow for them, so the view
+        // is kept wide enough and scrolls sideways in a narrow window rather than clip them.
+        m_view->setMinimumSize(widest + 280, n * (metrics.height() + 14) + 140);
     } else {
         // An upright value axis with narrow labels gets too little room for its turned title,
         // which Qt then shortens to a mark: the category axis says what the values count.
