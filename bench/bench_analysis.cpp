@@ -7,6 +7,7 @@
 // --home reuses a program folder already filled by "qxr-cli --home DIR demo --customers N"
 // instead of generating the demo data again; --snapshots saves a picture of each window.
 #include "BenchSupport.h"
+#include <QCoreApplication>
 
 #include "analysis/AnalysisChart.h"
 #include "analysis/DistributionWindow.h"
@@ -67,8 +68,13 @@ void paint(QWidget *chart, QWidget *window = nullptr)
     chart->resize(900, 600);
     Bench::sink = chart->grab().width();
     if (!snapshotDir.isEmpty() && window) {
-        window->resize(1400, 900);
-        window->grab().save(QDir(snapshotDir).filePath(currentCase + QStringLiteral(".png")));
+        // Shown off screen, so that the first picture of a window is laid out at its full size.
+        QWidget *top = window->window();
+        top->setAttribute(Qt::WA_DontShowOnScreen, true);
+        top->show();
+        top->resize(1366, 768); // a common laptop screen
+        QCoreApplication::processEvents();
+        top->grab().save(QDir(snapshotDir).filePath(currentCase + QStringLiteral(".png")));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 #include "Prompter.h"
 #include "analysis/AnalysisChart.h"
+#include "analysis/AnalysisTable.h"
 #include "analysis/AnalysisWindows.h"
 #include "analysis/DistributionWindow.h"
 #include "analysis/RankingModel.h"
@@ -31,6 +32,13 @@
 #include <QPieSlice>
 #include <QPushButton>
 #include <QStackedBarSeries>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QChartView>
+#include <QCheckBox>
+#include <QTableView>
+#include <QTreeView>
+#include <QValueAxis>
 #include <QtTest>
 #include <algorithm>
 #include <functional>
@@ -138,6 +146,11 @@ private slots:
     void foldPieKeepsTheLargest();
     void rankingTopAndRestInTable_data();
     void rankingTopAndRestInTable();
+    void barsReadable_data();
+    void barsReadable();
+    void pieLegendAndLabels_data();
+    void pieLegendAndLabels();
+    void tableBesideChart();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -250,6 +263,20 @@ void TestAnalysisWindows::levelRefreshFillsSummaryAndPie()
     QVERIFY(pie->slices().at(0)->isExploded());
     QVERIFY(!pie->slices().at(1)->isExploded());
     QCOMPARE(pie->slices().at(0)->color(), QColor(Qt::red));
+    // The legend and the table carry the figures the pie draws; the empty level is in both.
+    QCOMPARE(chart->legendEntries(), (QStringList{QStringLiteral("重要  2（66.67%）"), QStringLiteral("普通  1（33.33%）"),
+                                                  QStringLiteral("潜在  0（0.00%）")}));
+    QCOMPARE(chart->shownCaptions(), (QStringList{QStringLiteral("重要 66.67%"), QStringLiteral("普通 33.33%")}));
+    AnalysisTableModel *table = chart->tableModel();
+    QAbstractItemModelTester tester(table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(table->headerData(table->nameColumn(), Qt::Horizontal).toString(), QStringLiteral("客户级别"));
+    QCOMPARE(table->headerData(table->valueColumn(), Qt::Horizontal).toString(), QStringLiteral("客户数量（个）"));
+    QCOMPARE(table->rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(table->index(r, table->nameColumn()).data().toString(), pie->slices().at(r)->label().section(u' ', 0, 0));
+        QCOMPARE(table->index(r, table->valueColumn()).data(Qt::UserRole).toDouble(), pie->slices().at(r)->value());
+    }
+    QCOMPARE(table->index(1, table->shareColumn()).data().toString(), QStringLiteral("33.33%"));
     snapshot(w, QStringLiteral("pie.png"));
 
     // The amount mode with the expense kind: only the level that has expenses.
@@ -258,6 +285,7 @@ void TestAnalysisWindows::levelRefreshFillsSummaryAndPie()
     QVERIFY(w->commands()->run(QStringLiteral("刷新")));
     QCOMPARE(chart->title(), QStringLiteral("按支出合同金额分析"));
     QCOMPARE(chart->captions(), QStringList{QStringLiteral("重要 100.00%")});
+    QCOMPARE(table->headerData(table->valueColumn(), Qt::Horizontal).toString(), QStringLiteral("合同金额（元）"));
     QVERIFY(w->summaryLines().contains(QStringLiteral("收入合同金额总计：1534.5 元")));
     QVERIFY(prompter.messages().isEmpty());
 
@@ -441,8 +469,9 @@ void TestAnalysisWindows::chartMarksBounded()
         QCOMPARE(chart.foldedCount(), count - drawnCount);
         for (int i = 0; i < drawnCount; ++i)
             QCOMPARE(drawn.at(i).label, items.at(i).label);
-        auto *series = qobject_cast<QStackedBarSeries *>(chart.chart()->series().value(0));
+        auto *series = qobject_cast<QAbstractBarSeries *>(chart.chart()->series().value(0));
         QVERIFY(series);
+        QCOMPARE(chart.horizontal(), drawnCount > AnalysisChart::kMaxUpright);
         qsizetype stored = 0;
         for (QBarSet *set : series->barSets())
             stored += set->count();
@@ -450,10 +479,12 @@ void TestAnalysisWindows::chartMarksBounded()
         for (int i = 0; i < drawnCount; ++i) {
             double atCategory = 0;
             for (QBarSet *set : series->barSets())
-                atCategory += set->at(i);
+                atCategory += set->at(chart.horizontal() ? drawnCount - 1 - i : i);
             QCOMPARE(atCategory, items.at(i).value);
         }
-        QCOMPARE(qobject_cast<QBarCategoryAxis *>(chart.chart()->axes(Qt::Horizontal).value(0))->count(), drawnCount);
+        QCOMPARE(qobject_cast<QBarCategoryAxis *>(
+                     chart.chart()->axes(chart.horizontal() ? Qt::Vertical : Qt::Horizontal).value(0))->count(),
+                 drawnCount);
     }
 }
 
@@ -550,7 +581,222 @@ void TestAnalysisWindows::rankingTopAndRestInTable()
     QCOMPARE(table->index(rest - 1, 0, sumRow).data().toInt(), 27);
     QCOMPARE(table->index(rest - 1, 1, sumRow).data().toString(), QStringLiteral("合同P2"));
     QCOMPARE(table->parent(table->index(0, 1, sumRow)), sumRow);
+    // The shares of the top-level rows make the whole; sorted either way the sum row stays last.
+    double shares = 0;
+    for (int r = 0; r < table->rowCount(); ++r)
+        shares += table->index(r, 3).data(Qt::UserRole).toDouble() / table->total();
+    QVERIFY(qAbs(shares - 1.0) < 1e-9);
+    QCOMPARE(table->index(bars, 3).data().toString(), AnalysisChart::percentText(restSum / table->total()));
+    QAbstractItemModel *shown = w->tableView()->model();
+    QAbstractItemModelTester proxyTester(shown, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        w->tableView()->sortByColumn(2, order);
+        QCOMPARE(shown->index(shown->rowCount() - 1, 1).data().toString(), QStringLiteral("其余 %1 项").arg(rest));
+        QCOMPARE(shown->index(0, 2).data().toString(),
+                 AnalysisChart::valueText(order == Qt::AscendingOrder ? amounts.at(bars - 1) : amounts.at(0)));
+    }
     QVERIFY(prompter.messages().isEmpty());
+}
+
+namespace {
+// The texts the chart's scene draws (axis captions, titles), as plain text.
+QStringList drawnTexts(QChartView *view)
+{
+    QStringList out;
+    for (QGraphicsItem *item : view->scene()->items())
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            out << text->toPlainText();
+    return out;
+}
+} // namespace
+
+void TestAnalysisWindows::barsReadable_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<bool>("horizontal");
+    QTest::newRow("few short") << QStringList{QStringLiteral("甲"), QStringLiteral("乙")} << QList<double>{5, 3} << false;
+    QTest::newRow("zero and negative")
+        << QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}
+        << QList<double>{1234567.891, 0, -250.5} << false;
+    QTest::newRow("few long") << QStringList{QStringLiteral("仓储物流服务年度框架合同"), QStringLiteral("软件开发外包合同第二期工程"),
+                                             QStringLiteral("设备维护"), QStringLiteral("咨询")}
+                              << QList<double>{98000, 45000.5, 1200, 300} << true;
+    QStringList many;
+    QList<double> manyValues;
+    for (int i = 0; i < 40; ++i) {
+        many << QStringLiteral("客户名称很长的公司%1").arg(i);
+        manyValues << 1000.0 * (40 - i) + 0.125;
+    }
+    QTest::newRow("many") << many << manyValues << true;
+}
+
+// Every bar is captioned with its label and its value; captions are drawn whole (never
+// shortened), long or many captions lay the bars on their side, and the axes name what they
+// show.
+void TestAnalysisWindows::barsReadable()
+{
+    QFETCH(QStringList, labels);
+    QFETCH(QList<double>, values);
+    QFETCH(bool, horizontal);
+    QList<AnalysisChart::Item> items;
+    QStringList expected;
+    for (int i = 0; i < labels.size(); ++i) {
+        items.append({labels.at(i), values.at(i), {}});
+        expected << labels.at(i) + u'\n' + AnalysisChart::valueText(values.at(i));
+    }
+    AnalysisChart chart;
+    chart.setMeasure(QStringLiteral("金额"), QStringLiteral("元"), QStringLiteral("业务"));
+    chart.resize(900, 600);
+    chart.showBars(QStringLiteral("条"), items);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QTest::qWait(50); // the chart lays out on the resize events that follow the show
+    if (!qEnvironmentVariableIsEmpty("QXR_CHART_SNAPSHOTS"))
+        chart.grab().save(QDir(qEnvironmentVariable("QXR_CHART_SNAPSHOTS")).filePath(QStringLiteral("bars-%1.png").arg(QTest::currentDataTag())));
+    QCOMPARE(chart.horizontal(), horizontal);
+    QCOMPARE(chart.captions(), expected);
+    auto *categories = qobject_cast<QBarCategoryAxis *>(chart.chart()->axes(horizontal ? Qt::Vertical : Qt::Horizontal).value(0));
+    QVERIFY(categories);
+    // A side-laid chart counts its categories from the bottom: the first item stands on top.
+    QStringList upward = expected;
+    if (horizontal)
+        std::reverse(upward.begin(), upward.end());
+    QCOMPARE(categories->categories(), upward);
+    QCOMPARE(categories->titleText(), horizontal ? QStringLiteral("业务") : QStringLiteral("业务（金额单位：元）"));
+    auto *amounts = qobject_cast<QValueAxis *>(chart.chart()->axes(horizontal ? Qt::Horizontal : Qt::Vertical).value(0));
+    QVERIFY(amounts);
+    // A turned title would be shortened beside narrow numbers: upright, the category axis says it.
+    QCOMPARE(amounts->titleText(), horizontal ? QStringLiteral("金额（元）") : QString());
+    // What the scene draws: every caption line whole, nothing cut to "...".
+    const QStringList texts = drawnTexts(chart.view());
+    const QString all = texts.join(u'\n');
+    for (const QString &caption : expected)
+        for (const QString &line : caption.split(u'\n'))
+            QVERIFY2(all.contains(line), qPrintable(line + QStringLiteral(" not drawn in: ") + all));
+    for (const QString &text : texts)
+        QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(QChar(0x2026)) && !text.contains(u'?'),
+                 qPrintable(texts.join(u'|')));
+}
+
+void TestAnalysisWindows::pieLegendAndLabels_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QStringList>("shown"); // captions drawn on the picture
+    QTest::newRow("three") << QStringList{QStringLiteral("重要"), QStringLiteral("普通"), QStringLiteral("潜在")}
+                           << QList<double>{2, 1, 0}
+                           << QStringList{QStringLiteral("重要 66.67%"), QStringLiteral("普通 33.33%")};
+    QTest::newRow("all zero") << QStringList{QStringLiteral("中国"), QStringLiteral("美国"), QStringLiteral("日本")}
+                              << QList<double>{0, 0, 0} << QStringList{};
+    QStringList tiny{QStringLiteral("大客户")};
+    QList<double> tinyValues{1000};
+    for (int i = 0; i < 20; ++i) {
+        tiny << QStringLiteral("小%1").arg(i);
+        tinyValues << 1;
+    }
+    QTest::newRow("one huge, many tiny") << tiny << tinyValues << QStringList{QStringLiteral("大客户 98.04%")};
+    QStringList folded;
+    QList<double> foldedValues;
+    for (int i = 0; i < 60; ++i) { // 31 small ones folded: 310 of 5,550
+        folded << QStringLiteral("客户%1").arg(i);
+        foldedValues << (i < 5 ? 1000.0 : 10.0);
+    }
+    QTest::newRow("folded") << folded << foldedValues
+                            << QStringList{QStringLiteral("客户0 18.02%"), QStringLiteral("客户1 18.02%"),
+                                           QStringLiteral("客户2 18.02%"), QStringLiteral("客户3 18.02%"),
+                                           QStringLiteral("客户4 18.02%"), QStringLiteral("其他 5.59%")};
+}
+
+// The legend names every slice with its value and share; only slices of a readable size carry a
+// caption on the drawing; neighbouring slices differ in colour, also the last and the first.
+void TestAnalysisWindows::pieLegendAndLabels()
+{
+    QFETCH(QStringList, labels);
+    QFETCH(QList<double>, values);
+    QFETCH(QStringList, shown);
+    QList<AnalysisChart::Item> items;
+    double total = 0;
+    for (int i = 0; i < labels.size(); ++i) {
+        items.append({labels.at(i), values.at(i), {}});
+        total += values.at(i);
+    }
+    AnalysisChart chart;
+    chart.resize(900, 600);
+    chart.showPie(QStringLiteral("饼"), items);
+    QCOMPARE(chart.shownCaptions(), shown);
+    auto *series = qobject_cast<QPieSeries *>(chart.chart()->series().value(0));
+    QVERIFY(series);
+    for (int i = 0; i < series->count(); ++i)
+        QCOMPARE(series->slices().at(i)->isLabelVisible(), shown.contains(chart.captions().at(i)));
+    const QList<AnalysisChart::Item> drawn = chart.drawn();
+    const QStringList legend = chart.legendEntries();
+    QCOMPARE(legend.size(), drawn.size());
+    for (int i = 0; i < drawn.size(); ++i) {
+        const bool other = chart.foldedCount() > 0 && i == drawn.size() - 1;
+        const QString name = other ? QStringLiteral("其他（%1 项）").arg(chart.foldedCount()) : drawn.at(i).label;
+        QCOMPARE(legend.at(i), name + QStringLiteral("  ") + AnalysisChart::valueText(drawn.at(i).value) + u'（'
+                                   + AnalysisChart::percentText(total != 0 ? drawn.at(i).value / total : 0) + u'）');
+    }
+    const QList<QColor> colours = chart.colors();
+    for (int i = 0; i < colours.size() && colours.size() > 2; ++i)
+        QVERIFY2(colours.at(i) != colours.at((i + 1) % colours.size()), qPrintable(QString::number(i)));
+    QVERIFY(!chart.grab().isNull());
+}
+
+// The table under the chart holds every item (also those folded into "其他"), its shares make
+// the whole, it sorts by value, and the switch hides and shows it.
+void TestAnalysisWindows::tableBesideChart()
+{
+    QList<AnalysisChart::Item> items;
+    double total = 0;
+    for (int i = 0; i < 50; ++i) {
+        const double v = (i * 37) % 50 - 3.5; // with negatives
+        items.append({QStringLiteral("类%1").arg(i), v, {}});
+        total += v;
+    }
+    AnalysisChart chart;
+    chart.resize(900, 700);
+    chart.showPie(QStringLiteral("饼"), items);
+    AnalysisTableModel *model = chart.tableModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester proxyTester(chart.tableView()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model->rowCount(), 50);
+    QCOMPARE(model->columnCount(), 3);
+    double shares = 0, sum = 0;
+    for (int r = 0; r < 50; ++r) {
+        QCOMPARE(model->index(r, model->nameColumn()).data().toString(), items.at(r).label);
+        QCOMPARE(model->index(r, model->valueColumn()).data().toString(), AnalysisChart::valueText(items.at(r).value));
+        sum += model->index(r, model->valueColumn()).data(Qt::UserRole).toDouble();
+        shares += model->index(r, model->shareColumn()).data(Qt::UserRole).toDouble();
+    }
+    QCOMPARE(sum, total);
+    QVERIFY(qAbs(shares - 1.0) < 1e-9);
+    auto *pie = qobject_cast<QPieSeries *>(chart.chart()->series().value(0));
+    QVERIFY(qAbs(pie->sum() - total) < 1e-9);
+
+    QAbstractItemModel *view = chart.tableView()->model();
+    chart.tableView()->sortByColumn(model->valueColumn(), Qt::DescendingOrder);
+    QCOMPARE(view->index(0, model->valueColumn()).data(Qt::UserRole).toDouble(), 45.5);
+    QCOMPARE(view->index(49, model->valueColumn()).data(Qt::UserRole).toDouble(), -3.5);
+
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(chart.tableView()->isVisible());
+    chart.tableSwitch()->click();
+    QVERIFY(!chart.tableView()->isVisible());
+    chart.tableSwitch()->click();
+    QVERIFY(chart.tableView()->isVisible());
+
+    // Sorted by value, the pie draws the largest first; the table still lists all in given order.
+    chart.setSortByValue(true);
+    QCOMPARE(chart.drawn().first().value, 45.5);
+    QCOMPARE(model->index(0, model->nameColumn()).data().toString(), QStringLiteral("类0"));
+    chart.showBars(QStringLiteral("条"), items, 10);
+    QCOMPARE(model->columnCount(), 4);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名次"));
+    QCOMPARE(chart.drawn().size(), 10);
+    QCOMPARE(chart.drawn().first().value, 45.5);
 }
 
 QTEST_MAIN(TestAnalysisWindows)

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
+#include <QLabel>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
@@ -167,6 +168,8 @@ void TestTimeAnalysisWindows::commandsHostAndCloseReturnsToSchedule()
         commands[i].first();
         HostedWindow *window = commands[i].second;
         QCOMPARE(window->windowTitle(), captions[i]);
+        auto *banner = window->contentPanel()->findChild<QLabel *>(QStringLiteral("Banner"));
+        QVERIFY2(banner && banner->text() == captions[i] && banner->isVisibleTo(&main), qPrintable(captions[i]));
         QVERIFY(window->contentPanel()->isVisibleTo(&main));
         QCOMPARE(main.navigationPage(), QStringLiteral("图表分析"));
         for (HostedWindow *other : QList<HostedWindow *>{w.timeWindow(), w.inOutWindow(), w.financeWindow()})

@@ -219,8 +219,37 @@ void DistributionWindow::refresh()
             break;
         }
         showSummary(result.lines);
+        applyMeasure();
         chart()->showPie(result.title, AnalysisChart::fromRows(result.chart));
     });
+}
+
+void DistributionWindow::applyMeasure()
+{
+    const QString customers = QStringLiteral("客户数量"), operations = QStringLiteral("业务数量");
+    QString category;
+    switch (m_member) {
+    case Member::Region:
+    case Member::Country: category = m_mode->currentIndex() == 1 ? QStringLiteral("国家") : QStringLiteral("地区"); break;
+    case Member::CustLevel: category = QStringLiteral("客户级别"); break;
+    case Member::CustOrigin: category = QStringLiteral("客户来源"); break;
+    case Member::CustState: category = QStringLiteral("客户状态"); break;
+    case Member::CustVocation: category = QStringLiteral("行业"); break;
+    case Member::OperateOrigin: category = QStringLiteral("业务来源"); break;
+    case Member::OperateType: category = QStringLiteral("业务类型"); break;
+    }
+    switch (m_member) {
+    case Member::CustLevel:
+    case Member::CustOrigin:
+        switch (m_mode->currentIndex()) {
+        case 1: chart()->setMeasure(operations, QStringLiteral("笔"), category); return;
+        case 2: chart()->setMeasure(QStringLiteral("合同金额"), QStringLiteral("元"), category); return;
+        default: chart()->setMeasure(customers, QStringLiteral("个"), category); return;
+        }
+    case Member::OperateOrigin: chart()->setMeasure(operations, QStringLiteral("笔"), category); return;
+    case Member::OperateType: chart()->setMeasure(QStringLiteral("合同金额"), QStringLiteral("元"), category); return;
+    default: chart()->setMeasure(customers, QStringLiteral("个"), category); return;
+    }
 }
 
 CustStyleWindow::CustStyleWindow(QWidget *parent)

@@ -71,6 +71,8 @@ public:
     static QString objectNameOf(Distribution::Member member);
 
 private:
+    void applyMeasure(); // what the chart's values count, by member and mode
+
     Distribution::Member m_member;
     QComboBox *m_mode = nullptr;
 };

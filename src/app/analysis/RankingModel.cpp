@@ -1,4 +1,5 @@
 #include "RankingModel.h"
+#include "AnalysisTable.h"
 
 #include <QHeaderView>
 #include <QTreeView>
@@ -19,8 +20,12 @@ void RankingModel::setRows(const QList<AnalysisChart::Item> &rows, int shown)
     m_rows = rows;
     m_shown = std::clamp(shown, 0, int(rows.size()));
     m_restSum = 0;
-    for (int i = m_shown; i < m_rows.size(); ++i)
-        m_restSum += m_rows.at(i).value;
+    m_total = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        m_total += m_rows.at(i).value;
+        if (i >= m_shown)
+            m_restSum += m_rows.at(i).value;
+    }
     endResetModel();
 }
 
@@ -50,7 +55,12 @@ int RankingModel::rowCount(const QModelIndex &parent) const
     return parent.column() == 0 && isRestRow(parent) ? restCount() : 0;
 }
 
-int RankingModel::columnCount(const QModelIndex &) const { return 3; }
+int RankingModel::columnCount(const QModelIndex &) const { return 4; }
+
+QString RankingModel::shareText(double value) const
+{
+    return AnalysisChart::percentText(m_total != 0 ? value / m_total : 0.0);
+}
 
 QVariant RankingModel::data(const QModelIndex &index, int role) const
 {
@@ -59,13 +69,18 @@ QVariant RankingModel::data(const QModelIndex &index, int role) const
     const bool child = index.internalId() == kRestChild;
     if (role == Qt::TextAlignmentRole)
         return index.column() == 1 ? QVariant() : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
-    if (role != Qt::DisplayRole)
+    const bool rest = !child && isRestRow(index);
+    if (role == AnalysisSortProxy::kPinnedRole)
+        return rest;
+    if (role != Qt::DisplayRole && role != Qt::UserRole)
         return {};
-    if (!child && isRestRow(index)) {
+    const bool raw = role == Qt::UserRole; // what the table sorts on
+    if (rest) {
         switch (index.column()) {
         case 1: return restLabel(restCount());
-        case 2: return AnalysisChart::valueText(m_restSum);
-        default: return QString();
+        case 2: return raw ? QVariant(m_restSum) : QVariant(AnalysisChart::valueText(m_restSum));
+        case 3: return raw ? QVariant(m_restSum) : QVariant(shareText(m_restSum));
+        default: return raw ? QVariant(m_shown + 1) : QVariant(QString());
         }
     }
     const int at = child ? m_shown + index.row() : index.row();
@@ -73,7 +88,8 @@ QVariant RankingModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case 0: return at + 1;
     case 1: return item.label;
-    default: return AnalysisChart::valueText(item.value);
+    case 2: return raw ? QVariant(item.value) : QVariant(AnalysisChart::valueText(item.value));
+    default: return raw ? QVariant(item.value) : QVariant(shareText(item.value));
     }
 }
 
@@ -85,6 +101,7 @@ QVariant RankingModel::headerData(int section, Qt::Orientation orientation, int 
     case 0: return QStringLiteral("名次");
     case 1: return QStringLiteral("名称");
     case 2: return QStringLiteral("金额");
+    case 3: return QStringLiteral("占比");
     }
     return {};
 }
@@ -92,7 +109,11 @@ QVariant RankingModel::headerData(int section, Qt::Orientation orientation, int 
 QTreeView *newRankingView(RankingModel *model, QWidget *parent)
 {
     auto *view = new QTreeView(parent);
-    view->setModel(model);
+    auto *proxy = new AnalysisSortProxy(view);
+    proxy->setSourceModel(model);
+    view->setModel(proxy);
+    view->setSortingEnabled(true);
+    view->sortByColumn(-1, Qt::AscendingOrder); // rank order until a header is clicked
     view->setUniformRowHeights(true); // the sum row may open onto a hundred thousand rows
     view->setAlternatingRowColors(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

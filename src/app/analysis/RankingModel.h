@@ -9,7 +9,9 @@ class QTreeView;
 // the chart draws bars, then one row "其余 N 项" holding the sum of all later rows, which opens
 // onto them. So the table stays complete while the chart stays bounded, and its top-level
 // rows always add up to the whole.
-//   columns: "名次" (rank, 1 first; empty on the sum row), "名称", "金额" ("#,##0.###")
+//   columns: "名次" (rank, 1 first; empty on the sum row), "名称", "金额" ("#,##0.###"),
+//   "占比" (share of all rows, "0.00%")
+// Qt::UserRole holds the raw numbers the view sorts on; the sum row stays at the foot.
 class RankingModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -21,6 +23,7 @@ public:
     int shownCount() const { return m_shown; }
     int restCount() const { return int(m_rows.size()) - m_shown; }
     double restSum() const { return m_restSum; }
+    double total() const { return m_total; }
     static QString restLabel(int count); // "其余 N 项"
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -32,11 +35,13 @@ public:
 
 private:
     bool isRestRow(const QModelIndex &index) const;
+    QString shareText(double value) const;
 
     QList<AnalysisChart::Item> m_rows;
     int m_shown = 0;
     double m_restSum = 0;
+    double m_total = 0;
 };
 
-// A view of the model as the ranking windows show it under their chart.
+// A view of the model as the ranking windows show it under their chart, sortable by any column.
 QTreeView *newRankingView(RankingModel *model, QWidget *parent);

@@ -40,14 +40,10 @@ RankingWindow::RankingWindow(Member member, QWidget *parent)
     if (member != Member::Operaters)
         addKindInput();
     selectors()->addStretch();
-    auto *column = new QSplitter(Qt::Vertical);
-    split()->insertWidget(0, column);
-    split()->setStretchFactor(0, 3);
-    column->addWidget(chart());
-    m_tableView = newRankingView(m_table, column);
-    column->addWidget(m_tableView);
-    column->setStretchFactor(0, 3);
-    column->setStretchFactor(1, 2);
+    m_tableView = newRankingView(m_table, chart());
+    chart()->useTable(m_tableView);
+    static const QString names[] = {QStringLiteral("业务"), QStringLiteral("客户"), QStringLiteral("业务员")};
+    chart()->setMeasure(QStringLiteral("金额"), QStringLiteral("元"), names[static_cast<int>(member)]);
 }
 
 void RankingWindow::refresh()

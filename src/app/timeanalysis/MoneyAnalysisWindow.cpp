@@ -67,15 +67,20 @@ QValueAxis *valueAxis(QChart *chart, double low, double high)
     auto *y = new QValueAxis(chart);
     y->setRange(std::min(0.0, low), std::max(high, low + 1));
     y->applyNiceNumbers();
+    y->setTitleText(QStringLiteral("金额（元）"));
+    y->setLabelFormat(QStringLiteral("%.0f"));
     return y;
 }
 
-void addAxes(QChart *chart, QAbstractSeries *series, const QStringList &categories, double low, double high)
+void addAxes(QChart *chart, QAbstractSeries *series, const QStringList &categories, double low, double high,
+             const QString &categoryTitle)
 {
     auto *x = new QBarCategoryAxis(chart);
     x->append(categories);
     if (categories.size() > 8)
         x->setLabelsAngle(-90);
+    x->setTruncateLabels(false); // turned captions have the height they need
+    x->setTitleText(categoryTitle);
     QValueAxis *y = valueAxis(chart, low, high);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
@@ -88,6 +93,7 @@ void addSparseAxes(QChart *chart, QAbstractSeries *series, const QStringList &ca
                    double high)
 {
     auto *x = new QCategoryAxis(chart);
+    x->setTitleText(QStringLiteral("日期"));
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     for (int i = 0; i < categories.size(); i += step)
         x->append(categories.at(i), i);
@@ -120,6 +126,7 @@ TfrmInOutAnalyse::TfrmInOutAnalyse(QWidget *parent) : HostedWindow(parent)
     setWindowTitle(QStringLiteral("收支趋势分析"));
     auto *layout = new QVBoxLayout(contentPanel());
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(windowBanner(windowTitle(), contentPanel()));
     auto *strip = new QHBoxLayout;
     const auto dateInput = [this] {
         auto *edit = new QDateEdit(contentPanel());
@@ -182,7 +189,7 @@ void TfrmInOutAnalyse::refresh()
     line->setPointLabelsClipping(false);
     c->addSeries(line);
     if (every)
-        addAxes(c, line, days, low, high);
+        addAxes(c, line, days, low, high, QStringLiteral("日期"));
     else
         addSparseAxes(c, line, days, (int(points.size()) + kLabelledPoints - 1) / kLabelledPoints, low, high);
     c->setTitle(MoneyAnalysis::trendTitle(m_from->text(), m_to->text(), kind()));
@@ -194,6 +201,7 @@ TfrmFinanceAnalyse::TfrmFinanceAnalyse(QWidget *parent) : HostedWindow(parent)
     setWindowTitle(QStringLiteral("资金分配分析"));
     auto *layout = new QVBoxLayout(contentPanel());
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(windowBanner(windowTitle(), contentPanel()));
     auto *strip = new QHBoxLayout;
     m_mode = new QComboBox(contentPanel());
     m_mode->addItems({QStringLiteral("应收账款分析"), QStringLiteral("应付账款分析")});
@@ -251,6 +259,6 @@ void TfrmFinanceAnalyse::refresh()
     auto *series = new QBarSeries(c);
     series->append(set);
     c->addSeries(series);
-    addAxes(c, series, uniqueLabels(titles, codes), low, high);
+    addAxes(c, series, uniqueLabels(titles, codes), low, high, QStringLiteral("业务"));
     c->setTitle(MoneyAnalysis::allocationTitle(dir));
 }

@@ -71,6 +71,7 @@ TfrmTimeAnalyse::TfrmTimeAnalyse(QWidget *parent) : HostedWindow(parent)
     setWindowTitle(QStringLiteral("按时间分析"));
     auto *layout = new QVBoxLayout(contentPanel());
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(windowBanner(windowTitle(), contentPanel()));
 
     auto *strip = new QHBoxLayout;
     m_mode = new QComboBox(contentPanel());
@@ -93,6 +94,7 @@ TfrmTimeAnalyse::TfrmTimeAnalyse(QWidget *parent) : HostedWindow(parent)
     m_summary = new QListWidget(split);
     m_summary->setAccessibleName(QStringLiteral("分析结果"));
     m_chart = new AnalysisChart(split); // the slice captions name the customers
+    m_chart->setMeasure(QStringLiteral("合同金额"), QStringLiteral("元"), QStringLiteral("客户"));
     split->addWidget(m_summary);
     split->addWidget(m_chart);
     split->setStretchFactor(1, 2);
