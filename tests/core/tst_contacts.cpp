@@ -266,6 +266,12 @@ void TestContacts::emailExport()
     QCOMPARE(f.readAll(), expected);
     QCOMPARE(rs->currentRow(), rs->recordCount() - 1);
 
+    // A stored value holding a line break (written by another program) still makes one line.
+    Sql::exec(QStringLiteral("UPDATE tblLinkmans SET Email = :e WHERE Email = 'zhang@example.com'"),
+              {{QStringLiteral("e"), QStringLiteral("zhang@example.com\r\n")}});
+    applyStatement(rs, listStatement(QStringLiteral("boss"), true));
+    QCOMPARE(emailList(rs), expected);
+
     // Narrowed by a query: only the rows the list holds.
     applyStatement(rs, queryStatement(Condition::Name, QStringLiteral("四"), QStringLiteral("boss"), true));
     QCOMPARE(emailList(rs), QByteArray());

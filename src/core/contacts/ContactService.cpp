@@ -1,4 +1,5 @@
 #include "ContactService.h"
+#include "text/InputText.h"
 
 #include "db/DataModule.h"
 #include "db/Database.h"
@@ -209,7 +210,8 @@ QByteArray emailList(const RecordSet *contacts)
     if (column < 0)
         return out;
     for (int row = 0; row < contacts->recordCount(); ++row) {
-        const QString address = contacts->value(row, column).toString();
+        // One address per line whatever was stored: a line break in a value would add a line.
+        const QString address = InputText::cleanLine(contacts->value(row, column).toString()).trimmed();
         if (address.isEmpty())
             continue;
         out += address.toUtf8();

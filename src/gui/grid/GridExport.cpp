@@ -1,4 +1,5 @@
 #include "GridExport.h"
+#include "text/InputText.h"
 
 #include <QDate>
 #include <QDir>
@@ -151,7 +152,9 @@ Result writeXlsx(const QString &path, const QStringList &captions, int rowCount,
                 lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0.0};
                 worksheet_write_datetime(sheet, row, col, &dt, dateFormat);
             } else if (!cell.text.isEmpty()) {
-                worksheet_write_string(sheet, row, col, cell.text.toUtf8().constData(), nullptr);
+                // A NUL would end the C string and cut the cell; other control characters are
+                // not allowed in the sheet's XML. Line breaks and tabs stay.
+                worksheet_write_string(sheet, row, col, InputText::cleanMemo(cell.text).toUtf8().constData(), nullptr);
             }
         }
     }
