@@ -17,6 +17,7 @@
 #include "db/DbError.h"
 #include "db/InitialData.h"
 #include "db/Sql.h"
+#include "form/DateEdit.h"
 #include "maintenance/DemoData.h"
 #include "session/AppPaths.h"
 #include "session/Session.h"

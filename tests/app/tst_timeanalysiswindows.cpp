@@ -2,6 +2,7 @@
 // The time analysis window with its three period dialogs, the trend and fund allocation windows,
 // and their hosting: what the dialogs offer and refuse, what the lists and charts show.
 #include "TestEnv.h"
+#include "form/DateEdit.h"
 
 #include "Prompter.h"
 #include "analysis/AnalysisChart.h"
@@ -27,7 +28,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPieSeries>
@@ -310,8 +310,17 @@ void TestTimeAnalysisWindows::rangeDialog()
             QCOMPARE(d->windowTitle(), QStringLiteral("按时间段分析"));
             QCOMPARE(d->fromInput()->date(), today.addDays(-30));
             QCOMPARE(d->toInput()->date(), today);
-            d->fromInput()->setDate(QDate(2005, 3, 31));
-            d->toInput()->setDate(QDate(2005, 4, 1));
+            if (round == 0) {
+                d->fromInput()->setDate(QDate(2005, 3, 31));
+                d->toInput()->setDate(QDate(2005, 4, 1));
+            } else { // typed as a clerk does, in two of the accepted forms
+                d->fromInput()->setFocus();
+                d->fromInput()->selectAll();
+                QTest::keyClicks(d->fromInput(), QStringLiteral("2005/3/31"));
+                d->toInput()->setFocus();
+                d->toInput()->selectAll();
+                QTest::keyClicks(d->toInput(), QStringLiteral("20050401"));
+            }
             d->confirm();
         }, &seen);
         QVERIFY(window.commands()->run(QStringLiteral("查询")));

@@ -6,6 +6,7 @@
 #include "CommandRunner.h"
 #include "form/CommandBar.h"
 #include "timeanalysis/MoneyAnalysis.h"
+#include "form/DateEdit.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -14,7 +15,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -129,9 +129,8 @@ TfrmInOutAnalyse::TfrmInOutAnalyse(QWidget *parent) : HostedWindow(parent)
     layout->addWidget(windowBanner(windowTitle(), contentPanel()));
     auto *strip = new QHBoxLayout;
     const auto dateInput = [this] {
-        auto *edit = new QDateEdit(contentPanel());
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        auto *edit = new DateEdit(contentPanel());
+        edit->setAllowEmpty(false);
         return edit;
     };
     m_from = dateInput();
@@ -167,6 +166,9 @@ void TfrmInOutAnalyse::resetPeriod()
 
 void TfrmInOutAnalyse::refresh()
 {
+    // A date naming no day is refused first; the chart shown stays.
+    if (!DateEdit::commitFocused())
+        return;
     QChart *c = chart();
     clear(c);
     QList<MoneyAnalysis::TrendPoint> points;

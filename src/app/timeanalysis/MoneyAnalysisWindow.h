@@ -9,7 +9,7 @@ class RankingModel;
 class QChart;
 class QChartView;
 class QComboBox;
-class QDateEdit;
+class DateEdit;
 
 // "收支趋势分析" (frmInOutAnalyse), hosted: the daily totals of income or expense operations of
 // a period as a line, one point per day that has any, at equal distances. Computes on "刷新".
@@ -21,8 +21,8 @@ class TfrmInOutAnalyse : public HostedWindow
 public:
     explicit TfrmInOutAnalyse(QWidget *parent = nullptr);
 
-    QDateEdit *fromInput() const { return m_from; }
-    QDateEdit *toInput() const { return m_to; }
+    DateEdit *fromInput() const { return m_from; }
+    DateEdit *toInput() const { return m_to; }
     QComboBox *kindInput() const { return m_kind; }
     TimeAnalysis::Kind kind() const;
     QChart *chart() const;
@@ -35,8 +35,8 @@ public:
     static constexpr int kLabelledPoints = 62;
 
 private:
-    QDateEdit *m_from;
-    QDateEdit *m_to;
+    DateEdit *m_from;
+    DateEdit *m_to;
     QComboBox *m_kind;
     CommandBar *m_bar;
     QChartView *m_chartView;

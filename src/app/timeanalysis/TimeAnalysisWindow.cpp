@@ -8,11 +8,11 @@
 #include "form/CommandBar.h"
 #include "main/MainWindow.h"
 #include "timeanalysis/MoneyAnalysis.h"
+#include "form/DateEdit.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -242,9 +242,8 @@ TfrmTimeSectQuery::TfrmTimeSectQuery(TfrmTimeAnalyse &target) : QDialog(&target)
     auto *group = new QGroupBox(QStringLiteral("按起止时间查询："), this);
     auto *grid = new QGridLayout(group);
     const auto dateInput = [group] {
-        auto *edit = new QDateEdit(group);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        auto *edit = new DateEdit(group);
+        edit->setAllowEmpty(false);
         return edit;
     };
     m_from = dateInput();
@@ -263,7 +262,12 @@ TfrmTimeSectQuery::TfrmTimeSectQuery(TfrmTimeAnalyse &target) : QDialog(&target)
 
 void TfrmTimeSectQuery::confirm()
 {
-    if (m_target.runRange(m_from->date(), m_to->date(), m_from->text(), m_to->text()))
+    if (!DateEdit::commitFocused())
+        return;
+    // The dates as shown (yyyy-MM-dd), not as typed: "20050401" reads "2005-04-01" in the summary.
+    const QString from = m_from->date().toString(Qt::ISODate);
+    const QString to = m_to->date().toString(Qt::ISODate);
+    if (m_target.runRange(m_from->date(), m_to->date(), from, to))
         accept();
 }
 

@@ -13,7 +13,7 @@ class CommandBar;
 class QChart;
 class QChartView;
 class QComboBox;
-class QDateEdit;
+class DateEdit;
 class QListWidget;
 class TfrmFinanceAnalyse;
 class TfrmInOutAnalyse;
@@ -101,14 +101,14 @@ class TfrmTimeSectQuery : public QDialog
     Q_OBJECT
 public:
     explicit TfrmTimeSectQuery(TfrmTimeAnalyse &target);
-    QDateEdit *fromInput() const { return m_from; }
-    QDateEdit *toInput() const { return m_to; }
+    DateEdit *fromInput() const { return m_from; }
+    DateEdit *toInput() const { return m_to; }
     void confirm(); // "确定"
 
 private:
     TfrmTimeAnalyse &m_target;
-    QDateEdit *m_from;
-    QDateEdit *m_to;
+    DateEdit *m_from;
+    DateEdit *m_to;
 };
 
 // The time and money analysis windows of one main window, made on first use and living as long
