@@ -3,11 +3,13 @@
 
 #include "session/AppPaths.h"
 #include "session/Session.h"
+#include "session/WorkProgress.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 // qxr-cli: the program's work for scripts and administrators, on the same core as the windows.
 int main(int argc, char *argv[])
@@ -32,6 +34,15 @@ int main(int argc, char *argv[])
         return Exit::Usage;
     }
     Session::setAppDir(AppPaths::resolveAppDir(args, QCoreApplication::applicationDirPath()));
+    // Long work (demo data, large prints) says how far it is on stderr, on one line at a terminal.
+    static const bool terminal = isatty(fileno(stderr));
+    WorkProgress::setHandler([](const QString &text) {
+        if (terminal)
+            std::fprintf(stderr, "\r\033[K%s", text.toUtf8().constData());
+        else if (!text.isEmpty())
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        std::fflush(stderr);
+    });
 
     if (args.isEmpty()) {
         Cli::err(QStringLiteral("缺少命令"));

@@ -121,6 +121,8 @@ private slots:
     void dataIsPrintedLiterally();
     void detailTemplatePrintsOnlyMastersRows();
     void groupsWithSubtotals();
+    void amountsOfSeveralCurrenciesTotalPerCurrency();
+    void numbersTooWideForTheirColumnStayOnOneLine();
     void missingTemplateShowsWhichFile();
     void brokenTemplateShowsTheError();
     void missingFieldIsReported();
@@ -297,6 +299,51 @@ void TestReportRender::groupsWithSubtotals()
     QVERIFY(lineOf(QStringLiteral("小计2笔")) < lineOf(QStringLiteral("客户：乙")));
     QVERIFY(lines.value(lineOf(QStringLiteral("小计1笔"))).contains(QStringLiteral("5.00")));
     QVERIFY(lines.value(lineOf(QStringLiteral("总计3笔"))).contains(QStringLiteral("3,005.25")));
+}
+
+// Contract amounts in USD and CNY never add into one number: the total row adds the yuan column
+// only, and one row per currency adds the amounts that share it (rows need not be sorted by it).
+void TestReportRender::amountsOfSeveralCurrenciesTotalPerCurrency()
+{
+    QTemporaryDir dir;
+    const QString tpl = writeTemplate(dir, QStringLiteral("t.frf"),
+                                      QStringLiteral("[list]\ncolumn = 业务 | OperateID\ncolumn = 币别 | CurrID\n"
+                                                     "column = 合同金额 | CompactAmount | 40 | | money\n"
+                                                     "column = 折人民币 | RMB | 40 | | money\n"
+                                                     "totals = RMB\ntotalsBy = CurrID: CompactAmount, RMB\n"
+                                                     "totalsByCaption = 其中{{CurrID}}{{@Count}}笔\n"));
+    ReportData d({QStringLiteral("OperateID"), QStringLiteral("CurrID"), QStringLiteral("CompactAmount"), QStringLiteral("RMB")});
+    d.appendRow({QStringLiteral("P1"), QStringLiteral("USD"), 100.0, 710.0});
+    d.appendRow({QStringLiteral("P2"), QStringLiteral("CNY"), 2000.0, 2000.0});
+    d.appendRow({QStringLiteral("P3"), QStringLiteral("USD"), 50.5, 358.55});
+    const QString t = pdfPages(pdf(ReportJob::prepare(tpl, d, nullptr, m_company), QStringLiteral("cur.pdf"))).join(QString());
+    const QStringList lines = t.split(QLatin1Char('\n'));
+    auto lineWith = [&](const QString &s) {
+        for (const QString &l : lines)
+            if (l.contains(s))
+                return l;
+        return QString();
+    };
+    QVERIFY2(lineWith(QStringLiteral("合计")).contains(QStringLiteral("3,068.55")), qPrintable(t));
+    QVERIFY2(!t.contains(QStringLiteral("2,150.50")), qPrintable(t)); // 100 + 2000 + 50.5 across currencies
+    const QString usd = lineWith(QStringLiteral("其中USD2笔"));
+    QVERIFY2(usd.contains(QStringLiteral("150.50")) && usd.contains(QStringLiteral("1,068.55")), qPrintable(t));
+    const QString cny = lineWith(QStringLiteral("其中CNY1笔"));
+    QVERIFY2(cny.contains(QStringLiteral("2,000.00")), qPrintable(t));
+}
+
+void TestReportRender::numbersTooWideForTheirColumnStayOnOneLine()
+{
+    QTemporaryDir dir;
+    const QString tpl = writeTemplate(dir, QStringLiteral("t.frf"),
+                                      QStringLiteral("[list]\ncolumn = 名称 | CustName | 30 |\n"
+                                                     "column = 金额 | Amount | 18 | | money\ntotals = Amount\n"));
+    ReportData d({QStringLiteral("CustName"), QStringLiteral("Amount")});
+    d.appendRow({QStringLiteral("一个名字很长很长很长很长的客户"), 4589885082.39});
+    d.appendRow({QStringLiteral("乙"), 1.0});
+    const QString t = pdfPages(pdf(ReportJob::prepare(tpl, d, nullptr, m_company), QStringLiteral("wide.pdf"))).join(QString());
+    QVERIFY2(t.contains(QStringLiteral("4,589,885,082.39")), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("4,589,885,083.39")), qPrintable(t));
 }
 
 void TestReportRender::missingTemplateShowsWhichFile()

@@ -11,6 +11,7 @@
 #include "session/AppPaths.h"
 #include "session/ServerFile.h"
 #include "session/Settings.h"
+#include "session/WorkProgress.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -99,13 +100,20 @@ bool copyDatabase(sqlite3 *from, const QString &to, QString *error)
         setError(error, QString::fromUtf8(sqlite3_errmsg(dest)));
         return false;
     }
-    // Another copy of the program may hold a lock for a moment; wait up to about ten seconds.
+    // In steps, so that a large file shows its progress. Another copy of the program may hold a
+    // lock for a moment; wait up to about ten seconds in all.
+    WorkProgress progress(QStringLiteral("正在备份数据库"), QStringLiteral("页"));
     int waits = 0;
-    do {
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(50);
-    } while ((rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++waits < 200);
+    for (;;) {
+        rc = sqlite3_backup_step(backup, 1024);
+        if (rc == SQLITE_OK) {
+            progress.done(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup));
+            continue;
+        }
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || ++waits >= 200)
+            break;
+        sqlite3_sleep(50);
+    }
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
         setError(error, QString::fromUtf8(sqlite3_errstr(rc)));

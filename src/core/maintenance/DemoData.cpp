@@ -6,6 +6,7 @@
 #include "db/Sql.h"
 #include "security/RightCatalogue.h"
 #include "session/Session.h"
+#include "session/WorkProgress.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -553,7 +554,9 @@ Counts generate(const Options &options)
                           QStringLiteral("VATaxAddress"), QStringLiteral("VATaxPhone"), QStringLiteral("VATaxBank"),
                           QStringLiteral("VATaxAccount")});
         const int chinaRegions = 12;
+        WorkProgress customerProgress(QStringLiteral("正在生成演示客户"), QStringLiteral("个"));
         for (int i = 0; i < n; ++i) {
+            customerProgress.done(i);
             Cust &c = custs[i];
             c.region = rng.chance(0.9) ? rng.below(chinaRegions) : chinaRegions + rng.below(int(regions().size()) - chinaRegions);
             const Region &region = regions().at(c.region);
@@ -644,7 +647,9 @@ Counts generate(const Options &options)
                           QStringLiteral("DTotal"), QStringLiteral("CurrID"), QStringLiteral("RMB"),
                           QStringLiteral("InOut"), QStringLiteral("Memo")});
         const qint64 lastDay = today.toJulianDay() - 1;
+        WorkProgress operationProgress(QStringLiteral("正在生成演示业务"), QStringLiteral("笔"));
         for (qint64 i = 0; i < opCount; ++i) {
+            operationProgress.done(i);
             const int ci = rng.below(n);
             opCustomer[size_t(i)] = ci;
             const Cust &c = custs[ci];

@@ -256,6 +256,14 @@ void parseList(ReportTemplate &t, const QString &key, const QString &value)
         t.totals = names(value);
     } else if (key == QLatin1String("totalcaption")) {
         t.totalCaption = value;
+    } else if (key == QLatin1String("totalsby")) {
+        const int colon = value.indexOf(QLatin1Char(':'));
+        t.totalsByField = value.left(colon).trimmed();
+        t.totalsBy = colon < 0 ? QStringList() : names(value.mid(colon + 1));
+        if (t.totalsByField.isEmpty() || t.totalsBy.isEmpty())
+            fail(QStringLiteral("totalsBy 应为：分组字段: 字段, 字段"));
+    } else if (key == QLatin1String("totalsbycaption")) {
+        t.totalsByCaption = value;
     } else {
         fail(QStringLiteral("[list] 中未知的设置：%1").arg(key));
     }

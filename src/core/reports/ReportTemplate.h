@@ -72,6 +72,11 @@ struct ReportTemplate {
     QString shade = QStringLiteral("#e8e8e8");
     QStringList totals;
     QString totalCaption = QStringLiteral("合计");
+    // totalsBy: a total row per distinct value of one field after the total row, for amounts that
+    // only add up within that value (contract amounts in their own currency).
+    QString totalsByField;
+    QStringList totalsBy;
+    QString totalsByCaption; // empty: "合计（{{field}}）"
 
     // [group] (list only): a heading row before each run of equal values, subtotals after it
     QString groupField;

@@ -1,6 +1,8 @@
 #include "WorkProgress.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QThread>
 
 namespace {
 
@@ -36,6 +38,10 @@ void WorkProgress::done(qint64 count)
         return;
     const qint64 now = m_clock.elapsed();
     if (now < QuietMs || (m_lastReportMs >= 0 && now - m_lastReportMs < IntervalMs))
+        return;
+    // The handler paints; work on another thread reports its progress its own way.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
         return;
     m_lastReportMs = now;
     handler()(QStringLiteral("%1… 已完成 %2 %3").arg(m_what, QLocale(QLocale::Chinese).toString(count), m_unit));

@@ -4,8 +4,10 @@
 #include "session/WorkProgress.h"
 
 #include <QFontDatabase>
+#include <algorithm>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QSet>
 
@@ -395,11 +397,37 @@ private:
         return ReportText::format(v, c.format);
     }
 
+    static bool isNumeric(const QString &format)
+    {
+        return format == QLatin1String("money") || format == QLatin1String("number") || format == QLatin1String("int")
+               || format.startsWith(QLatin1String("fixed"));
+    }
+
+    // A number is never broken over lines (a wrapped "4,|589,885,082.39" reads as two numbers):
+    // one too wide for its column is set smaller until it fits, down to a readable limit.
+    int cellFont(int f, const Col &c, const QString &s)
+    {
+        if (!isNumeric(c.format) || s.isEmpty())
+            return f;
+        const double room = c.w - 2 * CellPadX;
+        const PreparedFont base = m_out.fonts.at(f);
+        int g = f;
+        for (double scale = 1.0; scale >= 0.6; scale -= 0.1) {
+            g = font(base.pointSize * scale, base.bold, base.italic);
+            if (m_metrics.at(g).horizontalAdvance(s) * MmPerPx <= room)
+                break;
+        }
+        return g;
+    }
+
     double rowHeight(const QStringList &cells, int f)
     {
         double h = lineHeight(f);
-        for (int i = 0; i < cells.size(); ++i)
-            h = qMax(h, textHeight(f, cells.at(i), m_cols.at(i).w - 2 * CellPadX));
+        for (int i = 0; i < cells.size(); ++i) {
+            const Col &c = m_cols.at(i);
+            h = isNumeric(c.format) ? qMax(h, lineHeight(cellFont(f, c, cells.at(i))))
+                                    : qMax(h, textHeight(f, cells.at(i), c.w - 2 * CellPadX));
+        }
         return qMin(h + 2 * CellPadY, m_bodyBottom - m_bodyTop - 10);
     }
 
@@ -407,8 +435,9 @@ private:
     {
         for (int i = 0; i < cells.size(); ++i) {
             const Col &c = m_cols.at(i);
-            addText(QRectF(c.x + CellPadX, y + CellPadY, c.w - 2 * CellPadX, h - 2 * CellPadY), cells.at(i), f,
-                    int(c.align) | Qt::AlignVCenter | Qt::TextWordWrap);
+            const bool numeric = isNumeric(c.format);
+            addText(QRectF(c.x + CellPadX, y + CellPadY, c.w - 2 * CellPadX, h - 2 * CellPadY), cells.at(i),
+                    cellFont(f, c, cells.at(i)), int(c.align) | Qt::AlignVCenter | (numeric ? 0 : Qt::TextWordWrap));
         }
     }
 
@@ -465,6 +494,36 @@ private:
 
     void emitTotals(const QStringList &fields, const QString &caption, int first, int last)
     {
+        QList<int> rows;
+        rows.reserve(std::max(0, last - first + 1));
+        for (int r = first; r <= last; ++r)
+            rows << r;
+        emitTotals(fields, caption, rows, -1);
+    }
+
+    // One total row per distinct value of the totalsBy field, in the order of the values.
+    void emitTotalsBy()
+    {
+        if (m_t.totalsByField.isEmpty())
+            return;
+        const int col = m_data.columnIndex(m_t.totalsByField);
+        if (col < 0) {
+            missing(m_t.totalsByField);
+            return;
+        }
+        QMap<QString, QList<int>> byValue;
+        for (int r = 0; r < m_data.rowCount(); ++r)
+            byValue[m_data.value(r, col).toString()] << r;
+        const QString caption = m_t.totalsByCaption.isEmpty()
+                                    ? QStringLiteral("合计（{{%1}}）").arg(m_t.totalsByField)
+                                    : m_t.totalsByCaption;
+        for (auto it = byValue.cbegin(); it != byValue.cend(); ++it)
+            emitTotals(m_t.totalsBy, caption, it.value(), it.value().first());
+    }
+
+    // captionRow: the row whose values the caption's references take (-1: none).
+    void emitTotals(const QStringList &fields, const QString &caption, const QList<int> &rows, int captionRow)
+    {
         if (fields.isEmpty())
             return;
         QHash<int, double> sums;
@@ -472,7 +531,7 @@ private:
             for (const QString &name : fields)
                 if (m_cols.at(i).def->field.compare(name, Qt::CaseInsensitive) == 0)
                     sums.insert(i, 0.0);
-        for (int r = first; r <= last; ++r)
+        for (int r : rows)
             for (auto it = sums.begin(); it != sums.end(); ++it) {
                 double d = 0;
                 if (ReportText::toNumber(m_data.value(r, m_cols.at(it.key()).index), &d))
@@ -483,8 +542,8 @@ private:
             cells << (sums.contains(i) ? ReportText::format(sums.value(i), m_cols.at(i).format.isEmpty() ? QStringLiteral("number")
                                                                                                            : m_cols.at(i).format)
                                        : QString());
-        m_countOverride = last - first + 1;
-        const QString cap = text(caption, -1);
+        m_countOverride = int(rows.size());
+        const QString cap = text(caption, captionRow);
         m_countOverride = -1;
         if (!cells.isEmpty() && cells.first().isEmpty())
             cells.first() = cap;
@@ -539,6 +598,7 @@ private:
         if (groupCol >= 0 && m_data.rowCount() > 0)
             emitTotals(m_t.groupTotals, m_t.groupTotalCaption, groupStart, m_data.rowCount() - 1);
         emitTotals(m_t.totals, m_t.totalCaption, 0, m_data.rowCount() - 1);
+        emitTotalsBy();
         closeSegment();
     }
 
