@@ -2,7 +2,9 @@
 // same run as the soak test) on generated demo data, and prints per command the time until its
 // window is idle again and the process's memory, then the time from the exit answer to the end
 // of the process.
-//   bench_soak [--customers N]
+//   bench_soak [--customers N] [--shots DIR [--size WxH]]
+// --shots saves a picture of every window (and of each list's 新增 editor) into DIR, with the
+// main window at WxH, for looking at layouts on a given screen.
 #include "BenchSupport.h"
 #include "soak/CommandSoak.h"
 
@@ -13,13 +15,24 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char **argv)
 {
     if (CommandSoak::isChild())
         return CommandSoak::childMain(argc, argv);
     QCoreApplication app(argc, argv);
-    const Bench::Options options = Bench::parseOptions(argc, argv, 1);
+    // --shots and --size are this runner's own; the rest are the common options.
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if ((a == "--shots" || a == "--size") && i + 1 < argc) {
+            qputenv(a == "--shots" ? "QXR_SOAK_SHOTS" : "QXR_SOAK_SIZE", argv[++i]);
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    const Bench::Options options = Bench::parseOptions(int(rest.size()), rest.data(), 1);
 
     QTemporaryDir dir;
     if (!Bench::createDatabase("bench_soak", dir.path()))

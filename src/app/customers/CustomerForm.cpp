@@ -84,6 +84,8 @@ CustomerForm::CustomerForm(RecordSet *customers, bool quick, QWidget *parent)
     // Room for a few lines of remarks, however little height the window leaves the form.
     QWidget *memo = f.input(QStringLiteral("Memo"))->focusTarget();
     memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * 4 + 12);
+    // and no more than a few, so that a tall window gives its height to the lists in the tabs
+    memo->setMaximumHeight(memo->fontMetrics().lineSpacing() * 7 + 12);
 
     connect(m_check, &QPushButton::clicked, this, [this] {
         CommandRunner::guarded(window(), [this] {

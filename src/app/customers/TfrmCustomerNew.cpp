@@ -42,15 +42,16 @@ TfrmCustomerNew::TfrmCustomerNew(QWidget *parent)
 
     buildTabs();
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(m_bar, 1);
-    top->addWidget(m_nav);
     auto *layout = new QVBoxLayout(contentPanel());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(banner);
-    layout->addLayout(top);
-    layout->addWidget(m_fields);
-    layout->addWidget(m_tabs, 1);
+    // The inputs keep their height and the tabs room for a few rows; a window smaller than that
+    // scrolls instead of squeezing the remarks to one line.
+    QVBoxLayout *page = editorFrame(layout, m_bar, m_nav);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(m_fields);
+    m_tabs->setMinimumHeight(m_tabs->fontMetrics().lineSpacing() * 14);
+    page->addWidget(m_tabs, 1);
 }
 
 void TfrmCustomerNew::begin()

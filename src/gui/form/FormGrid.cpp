@@ -4,8 +4,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-FormGrid::FormGrid(QWidget *host) : m_grid(new QGridLayout(host))
+// On a wide screen inputs stretched to the full width lose the eye between label and value; the
+// form keeps to about a hundred characters and leaves the rest of the row empty at its right.
+FormGrid::FormGrid(QWidget *host)
 {
+    auto *row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *form = new QWidget(host);
+    form->setMaximumWidth(host->fontMetrics().averageCharWidth() * 200);
+    row->addWidget(form, 1);
+    row->addStretch(0);
+    m_grid = new QGridLayout(form);
     m_grid->setColumnStretch(1, 1);
     m_grid->setColumnStretch(3, 1);
 }

@@ -4,8 +4,8 @@ class QGridLayout;
 class QLabel;
 class QWidget;
 
-// Labels and inputs two pairs to a row (label right-aligned, input taking the spare width); a
-// wide input starts a row of its own and spans both input columns.
+// Labels and inputs two pairs to a row (label right-aligned, input taking the spare width up to
+// a readable form width); a wide input starts a row of its own and spans both input columns.
 class FormGrid
 {
 public:

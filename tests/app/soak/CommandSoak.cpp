@@ -27,6 +27,21 @@ namespace CommandSoak {
 namespace {
 
 const char *const ChildVariable = "QXR_SOAK_HOME";
+// By-hand screenshots of every window at a chosen main-window size (see bench_soak --shots).
+const char *const ShotsVariable = "QXR_SOAK_SHOTS";
+const char *const SizeVariable = "QXR_SOAK_SIZE";
+
+QString shotsDir() { return qEnvironmentVariable(ShotsVariable); }
+QString currentCommand;
+
+void shoot(QWidget *w, const QString &what)
+{
+    if (shotsDir().isEmpty() || !w)
+        return;
+    QString name = currentCommand + QLatin1Char('-') + what;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    w->grab().save(shotsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
 
 // Commands that start a program of the desktop instead of a window of ours.
 const QStringList startsOtherPrograms = {QStringLiteral("Act_Calculator"), QStringLiteral("Act_Calendar"),
@@ -61,6 +76,7 @@ public:
             if (QWidget *w = QApplication::activeModalWidget()) {
                 lastClosed = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
                                                        : w->objectName();
+                shoot(w, lastClosed);
                 if (auto *dialog = qobject_cast<QDialog *>(w))
                     dialog->reject();
                 else
@@ -131,6 +147,11 @@ void soak()
         QCoreApplication::exit(9);
         return;
     }
+    if (const QStringList size = qEnvironmentVariable(SizeVariable).split(QLatin1Char('x')); size.size() == 2) {
+        w->showNormal();
+        w->resize(size[0].toInt(), size[1].toInt());
+        settle();
+    }
     say(QStringLiteral("STARTED"));
     for (const MainCommands::Command &c : MainCommands::commands()) {
         if (c.name == QLatin1String("Act_Exit"))
@@ -142,9 +163,23 @@ void soak()
         QElapsedTimer clock;
         clock.start();
         closer->lastClosed.clear();
+        currentCommand = bare(c.caption);
         const bool ran = w->runCommand(c.name);
         settle();
         const QString window = shownWindow(w);
+        if (!shotsDir().isEmpty() && ran && closer->lastClosed.isEmpty()) {
+            shoot(w, QStringLiteral("list"));
+            // The window's editor: its 新增, then out again without saving.
+            if (QAbstractButton *add = button(w->workArea(), QStringLiteral("新增"))) {
+                add->click();
+                settle();
+                shoot(w, QStringLiteral("新增"));
+                if (QAbstractButton *cancel = button(w->workArea(), QStringLiteral("取消"))) {
+                    cancel->click();
+                    settle();
+                }
+            }
+        }
         if (QAbstractButton *refresh = button(w->workArea(), QStringLiteral("刷新"))) {
             refresh->click();
             settle();
