@@ -366,8 +366,9 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 {
     if (Prompter::yesNo(this, exitQuestion(), QStringLiteral("系统退出确认"), QMessageBox::No)) {
         saveWindowState();
+        // Hidden, not closed: closing it would count as the user's choice to close it.
         if (m_fileArea)
-            m_fileArea->close();
+            m_fileArea->hide();
         event->accept();
     } else {
         event->ignore();
