@@ -14,7 +14,6 @@
 #include "log/ActionLog.h"
 #include "security/CurrentRights.h"
 #include "security/RightsNotifier.h"
-#include "session/AppPaths.h"
 #include "session/Session.h"
 #include "session/WorkProgress.h"
 
