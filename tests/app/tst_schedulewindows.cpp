@@ -157,7 +157,7 @@ void TestScheduleWindows::queryRangeAndRefresh()
     ScriptedPrompter prompter;
     TfrmMain main;
     QVERIFY(main.firstShow());
-    PlanStartView *start = main.startPlans();
+    PlanStartView *start = PlanStartView::of(main);
     QCOMPARE(addresses(start->plans()), kAll);
     // A customer that is gone leaves the "客户" cell empty.
     QCOMPARE(start->plans()->value(2, QStringLiteral("CustName")).toString(), QString());
@@ -310,12 +310,12 @@ void TestScheduleWindows::modifyNeedsItsFlag()
     QVERIFY(main.firstShow());
     ScheduleWindows &windows = ScheduleWindows::of(main);
     PlanService::prepareList();
-    for (CommandBar *bar : {windows.list()->commands(), main.startPlans()->commands()}) {
+    for (CommandBar *bar : {windows.list()->commands(), PlanStartView::of(main)->commands()}) {
         QVERIFY(!bar->isEnabled(QStringLiteral("修改")));
         QVERIFY(bar->isEnabled(QStringLiteral("新增")));
         QVERIFY(!bar->run(QStringLiteral("修改")));
     }
-    for (DataGrid *grid : {windows.list()->grid(), main.startPlans()->grid()}) {
+    for (DataGrid *grid : {windows.list()->grid(), PlanStartView::of(main)->grid()}) {
         const QModelIndex cell = grid->view()->model()->index(0, 0);
         QVERIFY(cell.isValid());
         emit grid->view()->activated(cell); // what a double click on a row sends
@@ -376,7 +376,7 @@ void TestScheduleWindows::commandHostsListAndOthersReturnToIt()
     QVERIFY(!w.list()->plans()->isEditing());
 
     // The start view's "新增" is the list's: the editor takes the work area.
-    QVERIFY(main.startPlans()->commands()->run(QStringLiteral("新增")));
+    QVERIFY(PlanStartView::of(main)->commands()->run(QStringLiteral("新增")));
     QVERIFY(w.editor()->contentPanel()->isVisibleTo(&main));
     QCOMPARE(w.list()->plans()->state(), RecordSet::State::Insert);
     prompter.answer(QMessageBox::No);
@@ -496,7 +496,7 @@ void TestScheduleWindows::printsTheQueriedEntries()
         ++previews;
     });
     CommandBar *bar = where == u"list" ? w.list()->commands()
-                    : where == u"start" ? main.startPlans()->commands() : w.editor()->commands();
+                    : where == u"start" ? PlanStartView::of(main)->commands() : w.editor()->commands();
     QVERIFY(bar->run(QStringLiteral("打印")));
     TfrmReport::setShowHook({});
     QCOMPARE(previews, 1);

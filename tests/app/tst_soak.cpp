@@ -3,7 +3,7 @@
 #include "soak/CommandSoak.h"
 
 #include "db/Database.h"
-#include "main/CommandTable.h"
+#include "shell/CommandTable.h"
 
 #include <QApplication>
 #include <QProcess>

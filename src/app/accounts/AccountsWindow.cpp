@@ -8,7 +8,7 @@
 #include "db/RecordSet.h"
 #include "form/CommandBar.h"
 #include "grid/DataGrid.h"
-#include "main/MainWindow.h"
+#include "shell/Shell.h"
 #include "report/ReportJob.h"
 #include "reports/PrintCatalogue.h"
 #include "reports/ReportData.h"
@@ -144,23 +144,23 @@ void TfrmInOutQuery::confirm()
         accept();
 }
 
-AccountWindows &AccountWindows::of(TfrmMain &main)
+AccountWindows &AccountWindows::of(Shell &shell)
 {
-    if (auto *existing = main.findChild<AccountWindows *>(QStringLiteral("AccountWindows"), Qt::FindDirectChildrenOnly))
+    if (auto *existing = shell.windowParent()->findChild<AccountWindows *>(QStringLiteral("AccountWindows"), Qt::FindDirectChildrenOnly))
         return *existing;
-    return *new AccountWindows(main);
+    return *new AccountWindows(shell);
 }
 
-AccountWindows::AccountWindows(TfrmMain &main) : QObject(&main), m_main(main)
+AccountWindows::AccountWindows(Shell &shell) : QObject(shell.windowParent()), m_shell(shell)
 {
     setObjectName(QStringLiteral("AccountWindows"));
-    m_receivables = new TfrmAccounts(Direction::Receivable, &main);
-    m_payables = new TfrmAccounts(Direction::Payable, &main);
+    m_receivables = new TfrmAccounts(Direction::Receivable, shell.windowParent());
+    m_payables = new TfrmAccounts(Direction::Payable, shell.windowParent());
     for (TfrmAccounts *list : {m_receivables.data(), m_payables.data()}) {
         list->hide();
         connect(list, &HostedWindow::closeRequested, this, [this] {
-            m_main.setNavigationPage(kPage);
-            m_main.returnToSchedule();
+            m_shell.setNavigationPage(kPage);
+            m_shell.returnToSchedule();
         });
         connect(list, &TfrmAccounts::ageingRequested, this, [this, list] {
             CommandRunner::guarded(list, [this, list] { openAgeing(list->direction()); });
@@ -177,13 +177,13 @@ void AccountWindows::openAgeing(Direction direction)
 {
     QPointer<TfrmAgeing> &view = direction == Direction::Receivable ? m_receivablesAgeing : m_payablesAgeing;
     if (!view) {
-        view = new TfrmAgeing(direction, &m_main);
+        view = new TfrmAgeing(direction, m_shell.windowParent());
         view->hide();
         // Its "关闭" goes back to the list it was opened from.
-        connect(view, &HostedWindow::closeRequested, this, [this, direction] { m_main.host(list(direction), kPage); });
+        connect(view, &HostedWindow::closeRequested, this, [this, direction] { m_shell.host(list(direction), kPage); });
     }
     view->reload();
-    m_main.host(view, kPage);
+    m_shell.host(view, kPage);
 }
 
 TfrmAccounts *AccountWindows::list(Direction direction) const
@@ -193,7 +193,7 @@ TfrmAccounts *AccountWindows::list(Direction direction) const
 
 void AccountWindows::open(Direction direction)
 {
-    m_main.hideFileArea(false);
+    m_shell.hideFileArea(false);
     AccountRules::showAll(direction);
-    m_main.host(list(direction), kPage);
+    m_shell.host(list(direction), kPage);
 }

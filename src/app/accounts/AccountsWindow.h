@@ -1,6 +1,6 @@
 #pragma once
 #include "db/DataModule.h"
-#include "main/HostedWindow.h"
+#include "shell/HostedWindow.h"
 
 #include <QDialog>
 #include <QObject>
@@ -11,7 +11,7 @@ class DataGrid;
 class DateEdit;
 class RecordSet;
 class TfrmAgeing;
-class TfrmMain;
+class Shell;
 
 // "应收账款" (frmGathering) or "应付账款" (frmPayment), hosted: the operations of one direction
 // with the amount due, the settled sum and the balance, over qryGathering / qryPayment.
@@ -66,7 +66,7 @@ class AccountWindows : public QObject
 {
     Q_OBJECT
 public:
-    static AccountWindows &of(TfrmMain &main);
+    static AccountWindows &of(Shell &shell);
 
     TfrmAccounts *list(DataModule::Direction direction) const;
 
@@ -80,9 +80,9 @@ public:
     TfrmAgeing *ageing(DataModule::Direction direction) const;
 
 private:
-    explicit AccountWindows(TfrmMain &main);
+    explicit AccountWindows(Shell &shell);
 
-    TfrmMain &m_main;
+    Shell &m_shell;
     QPointer<TfrmAccounts> m_receivables;
     QPointer<TfrmAccounts> m_payables;
     QPointer<TfrmAgeing> m_receivablesAgeing;

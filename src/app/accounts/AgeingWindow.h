@@ -1,6 +1,6 @@
 #pragma once
 #include "db/DataModule.h"
-#include "main/HostedWindow.h"
+#include "shell/HostedWindow.h"
 
 #include <QDialog>
 #include <QPointer>

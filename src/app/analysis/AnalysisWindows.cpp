@@ -2,20 +2,20 @@
 #include "DistributionWindow.h"
 #include "RankingWindow.h"
 
-#include "main/MainWindow.h"
+#include "shell/Shell.h"
 
 namespace {
 const QString kPage = QStringLiteral("图表分析");
 }
 
-AnalysisWindows &AnalysisWindows::of(TfrmMain &main)
+AnalysisWindows &AnalysisWindows::of(Shell &shell)
 {
-    if (auto *existing = main.findChild<AnalysisWindows *>(QStringLiteral("AnalysisWindows"), Qt::FindDirectChildrenOnly))
+    if (auto *existing = shell.windowParent()->findChild<AnalysisWindows *>(QStringLiteral("AnalysisWindows"), Qt::FindDirectChildrenOnly))
         return *existing;
-    return *new AnalysisWindows(main);
+    return *new AnalysisWindows(shell);
 }
 
-AnalysisWindows::AnalysisWindows(TfrmMain &main) : QObject(&main), m_main(main)
+AnalysisWindows::AnalysisWindows(Shell &shell) : QObject(shell.windowParent()), m_shell(shell)
 {
     setObjectName(QStringLiteral("AnalysisWindows"));
 }
@@ -24,8 +24,8 @@ void AnalysisWindows::adopt(AnalysisWindow *window)
 {
     window->hide();
     connect(window, &HostedWindow::closeRequested, this, [this] {
-        m_main.setNavigationPage(kPage);
-        m_main.returnToSchedule();
+        m_shell.setNavigationPage(kPage);
+        m_shell.returnToSchedule();
     });
 }
 
@@ -35,7 +35,7 @@ DistributionWindow *AnalysisWindows::distribution(Distribution::Member member)
         member = Distribution::Member::Region; // one window for both lists
     QPointer<DistributionWindow> &w = m_distributions[static_cast<int>(member)];
     if (!w) {
-        w = new DistributionWindow(member, &m_main);
+        w = new DistributionWindow(member, m_shell.windowParent());
         adopt(w);
     }
     return w;
@@ -45,7 +45,7 @@ RankingWindow *AnalysisWindows::ranking(Rankings::Member member)
 {
     QPointer<RankingWindow> &w = m_rankings[static_cast<int>(member)];
     if (!w) {
-        w = new RankingWindow(member, &m_main);
+        w = new RankingWindow(member, m_shell.windowParent());
         adopt(w);
     }
     return w;
@@ -54,7 +54,7 @@ RankingWindow *AnalysisWindows::ranking(Rankings::Member member)
 CustStyleWindow *AnalysisWindows::custStyle()
 {
     if (!m_custStyle) {
-        m_custStyle = new CustStyleWindow(&m_main);
+        m_custStyle = new CustStyleWindow(m_shell.windowParent());
         adopt(m_custStyle);
     }
     return m_custStyle;
@@ -63,7 +63,7 @@ CustStyleWindow *AnalysisWindows::custStyle()
 void AnalysisWindows::open(AnalysisWindow *window)
 {
     window->presetPeriod();
-    m_main.host(window, kPage);
+    m_shell.host(window, kPage);
 }
 
 void AnalysisWindows::openRegionAnalyse() { open(distribution(Distribution::Member::Region)); }

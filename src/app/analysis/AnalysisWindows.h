@@ -10,7 +10,7 @@ class AnalysisWindow;
 class CustStyleWindow;
 class DistributionWindow;
 class RankingWindow;
-class TfrmMain;
+class Shell;
 
 // The distribution and ranking windows of one main window, each made on first use and living
 // as long as it. Every open*() is one main-window command's effect after its log line and
@@ -21,7 +21,7 @@ class AnalysisWindows : public QObject
 {
     Q_OBJECT
 public:
-    static AnalysisWindows &of(TfrmMain &main);
+    static AnalysisWindows &of(Shell &shell);
 
     void openRegionAnalyse();        // Act_RegionAnalyse
     void openCustLevelAnalyse();     // Act_CustLevelAnalyse
@@ -40,11 +40,11 @@ public:
     CustStyleWindow *custStyle();
 
 private:
-    explicit AnalysisWindows(TfrmMain &main);
+    explicit AnalysisWindows(Shell &shell);
     void open(AnalysisWindow *window);
     void adopt(AnalysisWindow *window);
 
-    TfrmMain &m_main;
+    Shell &m_shell;
     QHash<int, QPointer<DistributionWindow>> m_distributions;
     QHash<int, QPointer<RankingWindow>> m_rankings;
     QPointer<CustStyleWindow> m_custStyle;

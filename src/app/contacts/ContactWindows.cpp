@@ -4,30 +4,30 @@
 #include "LinkmanList.h"
 
 #include "contacts/ContactService.h"
-#include "main/MainWindow.h"
+#include "shell/Shell.h"
 
 namespace {
 const QString kPage = QStringLiteral("业务管理");
 }
 
-ContactWindows &ContactWindows::of(TfrmMain &main)
+ContactWindows &ContactWindows::of(Shell &shell)
 {
-    if (auto *existing = main.findChild<ContactWindows *>(QStringLiteral("ContactWindows"), Qt::FindDirectChildrenOnly))
+    if (auto *existing = shell.windowParent()->findChild<ContactWindows *>(QStringLiteral("ContactWindows"), Qt::FindDirectChildrenOnly))
         return *existing;
-    return *new ContactWindows(main);
+    return *new ContactWindows(shell);
 }
 
-ContactWindows::ContactWindows(TfrmMain &main) : QObject(&main), m_main(main)
+ContactWindows::ContactWindows(Shell &shell) : QObject(shell.windowParent()), m_shell(shell)
 {
     setObjectName(QStringLiteral("ContactWindows"));
-    m_list = new TfrmLinkman(&main);
-    m_editor = new TfrmLinkmanNew(&main);
+    m_list = new TfrmLinkman(shell.windowParent());
+    m_editor = new TfrmLinkmanNew(shell.windowParent());
     m_list->hide();
     m_editor->hide();
     connect(m_list, &TfrmLinkman::editorRequested, this, [this] { showEditor(); });
     connect(m_list, &HostedWindow::closeRequested, this, [this] {
-        m_main.setNavigationPage(kPage);
-        m_main.returnToSchedule();
+        m_shell.setNavigationPage(kPage);
+        m_shell.returnToSchedule();
     });
     connect(m_editor, &TfrmLinkmanNew::listRequested, this, [this] { showList(); });
     connect(m_editor, &HostedWindow::closeRequested, this, [this] { showList(); });
@@ -39,22 +39,20 @@ TfrmLinkmanNew *ContactWindows::editor() const { return m_editor; }
 void ContactWindows::openList()
 {
     RecordSet *contacts = ContactService::prepareContactList();
-    m_main.hideFileArea(true);
-    m_main.host(m_list, kPage);
+    m_shell.hideFileArea(true);
+    m_shell.host(m_list, kPage);
     ContactCommands::pointFiles(contacts);
 }
 
 void ContactWindows::showEditor()
 {
-    if (m_main.isNavigationShown())
-        m_main.toggleNavigationFromMenu();
-    m_main.host(m_editor, kPage);
+    m_shell.setNavigationShown(false);
+    m_shell.host(m_editor, kPage);
     m_editor->focusCode();
 }
 
 void ContactWindows::showList()
 {
-    if (!m_main.isNavigationShown())
-        m_main.toggleNavigationFromMenu();
-    m_main.host(m_list, kPage);
+    m_shell.setNavigationShown(true);
+    m_shell.host(m_list, kPage);
 }

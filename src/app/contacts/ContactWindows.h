@@ -2,7 +2,7 @@
 #include <QObject>
 #include <QPointer>
 
-class TfrmMain;
+class Shell;
 class TfrmLinkman;
 class TfrmLinkmanNew;
 
@@ -12,7 +12,7 @@ class ContactWindows : public QObject
 {
     Q_OBJECT
 public:
-    static ContactWindows &of(TfrmMain &main);
+    static ContactWindows &of(Shell &shell);
 
     TfrmLinkman *list() const;
     TfrmLinkmanNew *editor() const;
@@ -22,11 +22,11 @@ public:
     void openList();
 
 private:
-    explicit ContactWindows(TfrmMain &main);
+    explicit ContactWindows(Shell &shell);
     void showEditor();
     void showList();
 
-    TfrmMain &m_main;
+    Shell &m_shell;
     QPointer<TfrmLinkman> m_list;
     QPointer<TfrmLinkmanNew> m_editor;
 };

@@ -5,7 +5,7 @@
 
 #include "contacts/ContactCommands.h"
 #include "customers/CustomerLists.h"
-#include "main/MainWindow.h"
+#include "shell/Shell.h"
 
 CustomerController::CustomerController(Host host, QWidget *windowParent, QObject *parent)
     : QObject(parent), m_host(std::move(host)), m_list(new TfrmCustomers(windowParent)),
@@ -37,7 +37,7 @@ CustomerController::CustomerController(Host host, QWidget *windowParent, QObject
 
 namespace {
 // The contact editor's "查询..." opens the customer picker for contacts; installed with the
-// program (this file is linked in through the main window's command table).
+// program (this file is linked in through its feature's command registration).
 const bool kContactPickerInstalled = [] {
     ContactCommands::setCustomerPicker([](QWidget *parent) {
         TfrmCustomerQuery picker(CustomerPick::Picker::Contact, parent);
@@ -47,23 +47,21 @@ const bool kContactPickerInstalled = [] {
 }();
 } // namespace
 
-CustomerController &CustomerController::of(TfrmMain &main)
+CustomerController &CustomerController::of(Shell &shell)
 {
-    if (auto *c = main.findChild<CustomerController *>(QString(), Qt::FindDirectChildrenOnly))
+    QWidget *main = shell.windowParent();
+    if (auto *c = main->findChild<CustomerController *>(QString(), Qt::FindDirectChildrenOnly))
         return *c;
-    TfrmMain *w = &main;
+    Shell *w = &shell;
     Host host;
     host.host = [w](HostedWindow *window) { w->host(window, QStringLiteral("业务管理")); };
-    host.setNavigationShown = [w](bool shown) {
-        if (w->isNavigationShown() != shown)
-            w->toggleNavigationFromMenu();
-    };
+    host.setNavigationShown = [w](bool shown) { w->setNavigationShown(shown); };
     host.returnToSchedule = [w] {
         w->setNavigationPage(QStringLiteral("业务管理"));
         w->returnToSchedule();
     };
     host.hideFileArea = [w] { w->hideFileArea(true); };
-    return *new CustomerController(host, w, w);
+    return *new CustomerController(host, main, main);
 }
 
 void CustomerController::openList()

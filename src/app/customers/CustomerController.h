@@ -5,7 +5,7 @@
 class HostedWindow;
 class TfrmCustomerNew;
 class TfrmCustomers;
-class TfrmMain;
+class Shell;
 
 // The customer list and editor in the main window's work area: the "客户资料" command's
 // preparation, the hand-over between list and editor, and "关闭" back to the schedule.
@@ -24,7 +24,7 @@ public:
     CustomerController(Host host, QWidget *windowParent, QObject *parent = nullptr);
 
     // The one controller of a main window, made on first use.
-    static CustomerController &of(TfrmMain &main);
+    static CustomerController &of(Shell &shell);
 
     // The "客户资料" command after its log line.
     void openList();

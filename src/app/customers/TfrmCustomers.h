@@ -1,5 +1,5 @@
 #pragma once
-#include "main/HostedWindow.h"
+#include "shell/HostedWindow.h"
 
 class CommandBar;
 class DataGrid;

@@ -9,7 +9,7 @@
 #include "db/RecordSet.h"
 #include "form/CommandBar.h"
 #include "grid/DataGrid.h"
-#include "main/MainWindow.h"
+#include "shell/Shell.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -579,27 +579,26 @@ void TfrmMailServer::disconnectServer()
 
 // ---------------------------------------------------------------- opening
 
-TfrmMail *mailWindow(TfrmMain &main)
+TfrmMail *mailWindow(Shell &shell)
 {
-    if (auto *existing = main.findChild<TfrmMail *>(QStringLiteral("frmMail")))
+    QWidget *main = shell.windowParent();
+    if (auto *existing = main->findChild<TfrmMail *>(QStringLiteral("frmMail")))
         return existing;
-    auto *window = new TfrmMail(&main);
+    auto *window = new TfrmMail(main);
     window->hide();
-    QObject::connect(window, &HostedWindow::closeRequested, &main, [&main] {
-        if (QAction *tick = main.action(QStringLiteral("Act_Navigation")); tick && !tick->isChecked())
-            main.toggleNavigationFromMenu();
-        main.setNavigationPage(QStringLiteral("业务管理"));
-        main.returnToSchedule();
+    QObject::connect(window, &HostedWindow::closeRequested, main, [&shell] {
+        shell.setNavigationShown(true);
+        shell.setNavigationPage(QStringLiteral("业务管理"));
+        shell.returnToSchedule();
     });
     return window;
 }
 
-void openMail(TfrmMain &main)
+void openMail(Shell &shell)
 {
-    TfrmMail *window = mailWindow(main);
+    TfrmMail *window = mailWindow(shell);
     ContactService::applyStatement(window->contacts(),
                                    ContactService::addressStatement(ContactService::AddressCondition::All, QString()));
-    if (QAction *tick = main.action(QStringLiteral("Act_Navigation")); tick && tick->isChecked())
-        main.toggleNavigationFromMenu();
-    main.host(window);
+    shell.setNavigationShown(false);
+    shell.host(window);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "mail/MailMessage.h"
 #include "mail/SmtpClient.h"
-#include "main/HostedWindow.h"
+#include "shell/HostedWindow.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -17,7 +17,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QUrl;
 class RecordSet;
-class TfrmMain;
+class Shell;
 
 // "邮件群发" (frmMail), hosted: contacts of the address query on the left, the pending and the
 // failed address lists on the right; one message and one SMTP client for the program's run.
@@ -150,6 +150,6 @@ private:
 // The "邮件群发" command after its log line and right check: the navigation column hidden, the
 // address query re-read with every contact, the window (made once per main window) hosted.
 // Throws DbError when the contacts cannot be read (nothing hosted then).
-void openMail(TfrmMain &main);
+void openMail(Shell &shell);
 // The main window's mail window, made on first use.
-TfrmMail *mailWindow(TfrmMain &main);
+TfrmMail *mailWindow(Shell &shell);

@@ -1,5 +1,5 @@
 #pragma once
-#include "CommandTable.h"
+#include "shell/CommandTable.h"
 
 #include <QColor>
 #include <QPixmap>

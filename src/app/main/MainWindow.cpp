@@ -4,23 +4,16 @@
 #include "DataImportDialog.h"
 #include "DesktopTools.h"
 #include "HelpLinks.h"
-#include "HostedWindow.h"
+#include "shell/HostedWindow.h"
 #include "NumLockWatcher.h"
 #include "Startup.h"
 
 #include "CommandRunner.h"
-#include "log/SysLogDialog.h"
-#include "schedule/PlanStartView.h"
-#include "schedule/ScheduleWindows.h"
-#include "security/PasswordDialog.h"
-#include "security/UserDialog.h"
-#include "security/UserInfoDialog.h"
 #include "Prompter.h"
 #include "WindowPlacement.h"
 #include "log/ActionLog.h"
 #include "security/CurrentRights.h"
 #include "security/RightsNotifier.h"
-#include "session/AppPaths.h"
 #include "session/Session.h"
 #include "session/WorkProgress.h"
 
@@ -285,8 +278,13 @@ QWidget *TfrmMain::buildStartView()
     auto *l = new QVBoxLayout(view);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(new Banner(QStringLiteral("Orvik客户管理专家"), QStringLiteral("QXR 4.0 · 日程安排"), 64, view));
-    m_plansView = new PlanStartView(*this, view);
-    l->addWidget(m_plansView, 1);
+    // The schedule feature fills it.
+    if (const auto &build = MainCommands::windows().startView) {
+        const StartView content = build(*this, view);
+        m_loadStartView = content.load;
+        if (content.widget)
+            l->addWidget(content.widget, 1);
+    }
     return view;
 }
 
@@ -367,8 +365,9 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 {
     if (Prompter::yesNo(this, exitQuestion(), QStringLiteral("系统退出确认"), QMessageBox::No)) {
         saveWindowState();
+        // Hidden, not closed: closing it would count as the user's choice to close it.
         if (m_fileArea)
-            m_fileArea->close();
+            m_fileArea->hide();
         event->accept();
     } else {
         event->ignore();
@@ -385,7 +384,8 @@ bool TfrmMain::firstShow()
         return false;
     }
     pointFileArea(Session::filesDir());
-    CommandRunner::guarded(this, [this] { m_plansView->load(); });
+    if (m_loadStartView)
+        CommandRunner::guarded(this, m_loadStartView);
     m_panels[0]->setText(QStringLiteral("欢迎使用Orvik客户管理专家！"));
     m_panels[1]->setText(QStringLiteral("操作员：  ") + Session::currentUserId());
     updateClock();
@@ -429,9 +429,9 @@ void TfrmMain::host(HostedWindow *window, const QString &navigationPage)
 
 void TfrmMain::returnToSchedule()
 {
-    if (!m_schedule)
-        ScheduleWindows::of(*this); // registers its list
-    host(m_schedule);
+    // The schedule feature makes its list on first use.
+    if (const auto &schedule = MainCommands::windows().schedule)
+        host(schedule(*this));
 }
 
 QList<HostedWindow *> TfrmMain::hostedWindows() const
@@ -454,6 +454,12 @@ QString TfrmMain::navigationPage() const { return navigationPages().value(m_nav-
 
 bool TfrmMain::isNavigationShown() const { return m_nav->isVisibleTo(this); }
 
+void TfrmMain::setNavigationShown(bool shown)
+{
+    if (isNavigationShown() != shown)
+        toggleNavigationFromMenu();
+}
+
 // ---------------------------------------------------------------- file area
 
 void TfrmMain::setFileAreaWindow(QWidget *window, std::function<void(const QString &)> pointAt,
@@ -463,6 +469,34 @@ void TfrmMain::setFileAreaWindow(QWidget *window, std::function<void(const QStri
     m_pointFileArea = std::move(pointAt);
     m_showFileArea = std::move(show);
     setFileAreaShown(m_fileAreaShown);
+}
+
+void TfrmMain::installFileAreaWindow()
+{
+    const auto &make = MainCommands::windows().fileArea;
+    if (!make)
+        return;
+    FileAreaHooks hooks;
+    hooks.closedByUser = [this] { fileAreaClosedByUser(); };
+    hooks.calculator = [this] { DesktopTools::openCalculator(this); };
+    hooks.calendar = [this] { DesktopTools::openCalendar(this); };
+    hooks.systemInformation = [this] { DesktopTools::openSystemInformation(this); };
+    const FileAreaWindow tools = make(*this, hooks);
+    if (!tools.window)
+        return;
+    QPointer<QWidget> window = tools.window;
+    setFileAreaWindow(tools.window, tools.pointAt, [this, window, showBeside = tools.showBeside] {
+        if (!window)
+            return;
+        if (!window->isVisible() && restoreFileAreaPlace()) {
+            window->show();
+            window->raise();
+            return;
+        }
+        const QWidget *top = findChild<QWidget *>(QStringLiteral("PnTop"));
+        const int below = top ? top->mapToGlobal(QPoint(0, top->height())).y() - frameGeometry().y() : 0;
+        showBeside(frameGeometry(), below);
+    });
 }
 
 void TfrmMain::restoreWindowState()
@@ -586,34 +620,3 @@ void TfrmMain::showAbout()
 void TfrmMain::openHelp() { QDesktopServices::openUrl(HelpLinks::helpUrl(Session::appDir())); }
 void TfrmMain::openWebSite() { QDesktopServices::openUrl(HelpLinks::webSiteUrl()); }
 void TfrmMain::contactUs() { QDesktopServices::openUrl(HelpLinks::contactUrl()); }
-
-void TfrmMain::openPasswordWindow()
-{
-    setNavigationPage(QStringLiteral("系统设置"));
-    TfrmPassword dialog(this);
-    dialog.exec();
-}
-
-void TfrmMain::openUserWindow()
-{
-    setNavigationPage(QStringLiteral("系统设置"));
-    TfrmUser dialog(this);
-    dialog.exec();
-    // The rights editor inside may have changed the current user's own rights.
-    refreshEnabling();
-}
-
-void TfrmMain::openSysLogWindow()
-{
-    setNavigationPage(QStringLiteral("系统设置"));
-    AppPaths::createOneLevel(AppPaths::logDir());
-    TfrmSysLog dialog(this);
-    dialog.exec();
-}
-
-void TfrmMain::openUserInfoWindow()
-{
-    setNavigationPage(QStringLiteral("系统设置"));
-    TfrmUserInfo dialog(this);
-    dialog.exec();
-}

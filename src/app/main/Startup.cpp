@@ -1,10 +1,6 @@
 #include "Startup.h"
-#include "mail/EnvelopeWindow.h"
 #include "MainWindow.h"
-#include "DesktopTools.h"
 #include "SplashWindow.h"
-#include "maintenance/ToolsWindow.h"
-#include "security/LoginDialog.h"
 
 #include "CommandRunner.h"
 #include "Prompter.h"
@@ -103,26 +99,7 @@ int run(QApplication &app, const Options &options)
 
     TfrmMain main;
     prepareFolders();
-    TfrmTools tools(&main);
-    tools.setToolLaunchers({[&main] { DesktopTools::openCalculator(&main); },
-                            [&main] { DesktopTools::openCalendar(&main); },
-                            [&main] { DesktopTools::openSystemInformation(&main); }});
-    // The tools window's envelope button (right and log line checked there) opens the same window.
-    QObject::connect(&tools, &TfrmTools::envelopeRequested, &main, [&main] { openEnvelopes(&main); });
-    QObject::connect(&tools, &TfrmTools::visibilityToggledByUser, &main, [&main](bool visible) {
-        if (!visible)
-            main.fileAreaClosedByUser();
-    });
-    main.setFileAreaWindow(&tools, [&tools](const QString &dir) { tools.pointAt(dir); }, [&main, &tools] {
-        if (!tools.isVisible() && main.restoreFileAreaPlace()) {
-            tools.show();
-            tools.raise();
-            return;
-        }
-        const QWidget *top = main.findChild<QWidget *>(QStringLiteral("PnTop"));
-        const int below = top ? top->mapToGlobal(QPoint(0, top->height())).y() - main.frameGeometry().y() : 0;
-        tools.showBeside(main.frameGeometry(), below);
-    });
+    main.installFileAreaWindow();
 
     if (!connectOrExplain(splash)) {
         delete splash;
@@ -130,8 +107,8 @@ int run(QApplication &app, const Options &options)
     }
     delete splash;
 
-    const LoginStep login = options.login ? options.login : LoginStep([] { return TfrmLogin::run(); });
-    if (!login()) {
+    const LoginStep login = options.login ? options.login : LoginStep(MainCommands::windows().login);
+    if (!login || !login()) {
         Database::close();
         return 1;
     }

@@ -2,7 +2,7 @@
 #include <QObject>
 #include <QPointer>
 
-class TfrmMain;
+class Shell;
 class TfrmOperateNew;
 class TfrmOperates;
 
@@ -12,7 +12,7 @@ class OperationWindows : public QObject
 {
     Q_OBJECT
 public:
-    static OperationWindows &of(TfrmMain &main);
+    static OperationWindows &of(Shell &shell);
 
     TfrmOperates *list() const;
     TfrmOperateNew *editor() const;
@@ -21,11 +21,11 @@ public:
     void openList();
 
 private:
-    explicit OperationWindows(TfrmMain &main);
+    explicit OperationWindows(Shell &shell);
     void showEditor();
     void showList();
 
-    TfrmMain &m_main;
+    Shell &m_shell;
     QPointer<TfrmOperates> m_list;
     QPointer<TfrmOperateNew> m_editor;
 };

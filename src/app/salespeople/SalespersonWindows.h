@@ -2,7 +2,7 @@
 #include <QObject>
 #include <QPointer>
 
-class TfrmMain;
+class Shell;
 class TfrmOperaterNew;
 class TfrmOperaters;
 
@@ -12,7 +12,7 @@ class SalespersonWindows : public QObject
 {
     Q_OBJECT
 public:
-    static SalespersonWindows &of(TfrmMain &main);
+    static SalespersonWindows &of(Shell &shell);
 
     TfrmOperaters *list() const;
     TfrmOperaterNew *editor() const;
@@ -23,11 +23,11 @@ public:
     void openList();
 
 private:
-    explicit SalespersonWindows(TfrmMain &main);
+    explicit SalespersonWindows(Shell &shell);
     void showEditor();
     void showList();
 
-    TfrmMain &m_main;
+    Shell &m_shell;
     QPointer<TfrmOperaters> m_list;
     QPointer<TfrmOperaterNew> m_editor;
 };

@@ -7,7 +7,7 @@
 #include "db/RecordSet.h"
 #include "form/CommandBar.h"
 #include "grid/DataGrid.h"
-#include "main/MainWindow.h"
+#include "shell/Shell.h"
 #include "maintenance/FileArea.h"
 #include "schedule/PlanService.h"
 
@@ -20,7 +20,7 @@ const QString kCode = QStringLiteral("305");
 const QString kLog = QStringLiteral("客户业务管理-日程安排");
 } // namespace
 
-PlanStartView::PlanStartView(TfrmMain &main, QWidget *parent) : QWidget(parent)
+PlanStartView::PlanStartView(Shell &shell, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PlanStartView"));
     auto *layout = new QVBoxLayout(this);
@@ -31,7 +31,7 @@ PlanStartView::PlanStartView(TfrmMain &main, QWidget *parent) : QWidget(parent)
     title->setStyleSheet(QStringLiteral("QLabel#StartTitle { font-size: 16px; font-weight: bold; padding: 4px 8px; }"));
     layout->addWidget(title);
 
-    TfrmMain *w = &main;
+    Shell *w = &shell;
     const auto list = [w] { return ScheduleWindows::of(*w).list(); };
     m_bar = new CommandBar(this);
     const auto notEmpty = [](const CommandContext &c) { return !c.empty; };
@@ -58,6 +58,11 @@ PlanStartView::PlanStartView(TfrmMain &main, QWidget *parent) : QWidget(parent)
     connect(m_grid, &DataGrid::activated, this, [this] { m_bar->run(QStringLiteral("修改")); });
     connect(m_grid, &DataGrid::currentRowClicked, this,
             [this] { CommandRunner::guarded(this, [] { FileArea::instance().pointAtPlans(); }); });
+}
+
+PlanStartView *PlanStartView::of(Shell &shell)
+{
+    return shell.windowParent()->findChild<PlanStartView *>(QStringLiteral("PlanStartView"));
 }
 
 void PlanStartView::load()

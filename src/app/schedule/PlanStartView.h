@@ -4,7 +4,7 @@
 class CommandBar;
 class DataGrid;
 class RecordSet;
-class TfrmMain;
+class Shell;
 
 // The schedule grid of the main window's start view with its six commands. It shows the shared
 // schedule query; its "新增", "修改", "删除", "查询" and "打印" are the schedule list's.
@@ -12,7 +12,9 @@ class PlanStartView : public QWidget
 {
     Q_OBJECT
 public:
-    PlanStartView(TfrmMain &main, QWidget *parent);
+    PlanStartView(Shell &shell, QWidget *parent);
+    // The one in the shell's start view; null when the shell has none.
+    static PlanStartView *of(Shell &shell);
 
     RecordSet *plans() const { return m_plans; }
     DataGrid *grid() const { return m_grid; }

@@ -2,7 +2,7 @@
 #include "PlanEditor.h"
 #include "PlanList.h"
 
-#include "main/MainWindow.h"
+#include "shell/Shell.h"
 #include "maintenance/FileArea.h"
 #include "schedule/PlanService.h"
 
@@ -12,21 +12,20 @@ namespace {
 const QString kPage = QStringLiteral("业务管理");
 }
 
-ScheduleWindows &ScheduleWindows::of(TfrmMain &main)
+ScheduleWindows &ScheduleWindows::of(Shell &shell)
 {
-    if (auto *existing = main.findChild<ScheduleWindows *>(QStringLiteral("ScheduleWindows"), Qt::FindDirectChildrenOnly))
+    if (auto *existing = shell.windowParent()->findChild<ScheduleWindows *>(QStringLiteral("ScheduleWindows"), Qt::FindDirectChildrenOnly))
         return *existing;
-    return *new ScheduleWindows(main);
+    return *new ScheduleWindows(shell);
 }
 
-ScheduleWindows::ScheduleWindows(TfrmMain &main) : QObject(&main), m_main(main)
+ScheduleWindows::ScheduleWindows(Shell &shell) : QObject(shell.windowParent()), m_shell(shell)
 {
     setObjectName(QStringLiteral("ScheduleWindows"));
-    m_list = new TfrmPlan(&main);
-    m_editor = new TfrmPlanNew(&main);
+    m_list = new TfrmPlan(shell.windowParent());
+    m_editor = new TfrmPlanNew(shell.windowParent());
     m_list->hide();
     m_editor->hide();
-    m_main.setScheduleWindow(m_list);
     connect(m_list, &TfrmPlan::editorRequested, this, [this] { showEditor(); });
     connect(m_editor, &TfrmPlanNew::listRequested, this, [this] { showList(); });
 }
@@ -37,15 +36,15 @@ TfrmPlanNew *ScheduleWindows::editor() const { return m_editor; }
 void ScheduleWindows::openList()
 {
     PlanService::prepareList();
-    m_main.showFileAreaUnlessClosed();
-    m_main.host(m_list, kPage);
+    m_shell.showFileAreaUnlessClosed();
+    m_shell.host(m_list, kPage);
     FileArea::instance().pointAtPlans();
 }
 
 void ScheduleWindows::showEditor()
 {
-    m_main.host(m_editor, kPage);
+    m_shell.host(m_editor, kPage);
     m_editor->focusDate();
 }
 
-void ScheduleWindows::showList() { m_main.host(m_list, kPage); }
+void ScheduleWindows::showList() { m_shell.host(m_list, kPage); }

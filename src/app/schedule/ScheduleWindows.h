@@ -2,7 +2,7 @@
 #include <QObject>
 #include <QPointer>
 
-class TfrmMain;
+class Shell;
 class TfrmPlan;
 class TfrmPlanNew;
 
@@ -12,7 +12,7 @@ class ScheduleWindows : public QObject
 {
     Q_OBJECT
 public:
-    static ScheduleWindows &of(TfrmMain &main);
+    static ScheduleWindows &of(Shell &shell);
 
     TfrmPlan *list() const;
     TfrmPlanNew *editor() const;
@@ -22,11 +22,11 @@ public:
     void openList();
 
 private:
-    explicit ScheduleWindows(TfrmMain &main);
+    explicit ScheduleWindows(Shell &shell);
     void showEditor();
     void showList();
 
-    TfrmMain &m_main;
+    Shell &m_shell;
     QPointer<TfrmPlan> m_list;
     QPointer<TfrmPlanNew> m_editor;
 };

@@ -6,7 +6,7 @@
 #include "CommandRunner.h"
 #include "Prompter.h"
 #include "form/CommandBar.h"
-#include "main/MainWindow.h"
+#include "shell/Shell.h"
 #include "timeanalysis/MoneyAnalysis.h"
 #include "form/DateEdit.h"
 
@@ -271,35 +271,35 @@ void TfrmTimeSectQuery::confirm()
         accept();
 }
 
-TimeAnalysisWindows &TimeAnalysisWindows::of(TfrmMain &main)
+TimeAnalysisWindows &TimeAnalysisWindows::of(Shell &shell)
 {
     if (auto *existing =
-            main.findChild<TimeAnalysisWindows *>(QStringLiteral("TimeAnalysisWindows"), Qt::FindDirectChildrenOnly))
+            shell.windowParent()->findChild<TimeAnalysisWindows *>(QStringLiteral("TimeAnalysisWindows"), Qt::FindDirectChildrenOnly))
         return *existing;
-    return *new TimeAnalysisWindows(main);
+    return *new TimeAnalysisWindows(shell);
 }
 
-TimeAnalysisWindows::TimeAnalysisWindows(TfrmMain &main) : QObject(&main), m_main(main)
+TimeAnalysisWindows::TimeAnalysisWindows(Shell &shell) : QObject(shell.windowParent()), m_shell(shell)
 {
     setObjectName(QStringLiteral("TimeAnalysisWindows"));
-    m_time = new TfrmTimeAnalyse(&main);
-    m_inOut = new TfrmInOutAnalyse(&main);
-    m_finance = new TfrmFinanceAnalyse(&main);
+    m_time = new TfrmTimeAnalyse(shell.windowParent());
+    m_inOut = new TfrmInOutAnalyse(shell.windowParent());
+    m_finance = new TfrmFinanceAnalyse(shell.windowParent());
     for (HostedWindow *w : std::initializer_list<HostedWindow *>{m_time, m_inOut, m_finance}) {
         w->hide();
         connect(w, &HostedWindow::closeRequested, this, [this] {
-            m_main.setNavigationPage(kPage);
-            m_main.returnToSchedule();
+            m_shell.setNavigationPage(kPage);
+            m_shell.returnToSchedule();
         });
     }
 }
 
-void TimeAnalysisWindows::timeAnalyse() { m_main.host(m_time, kPage); }
+void TimeAnalysisWindows::timeAnalyse() { m_shell.host(m_time, kPage); }
 
 void TimeAnalysisWindows::inOutAnalyse()
 {
     m_inOut->resetPeriod();
-    m_main.host(m_inOut, kPage);
+    m_shell.host(m_inOut, kPage);
 }
 
-void TimeAnalysisWindows::financeAnalyse() { m_main.host(m_finance, kPage); }
+void TimeAnalysisWindows::financeAnalyse() { m_shell.host(m_finance, kPage); }

@@ -1,5 +1,5 @@
 #pragma once
-#include "main/HostedWindow.h"
+#include "shell/HostedWindow.h"
 #include "timeanalysis/TimeAnalysis.h"
 
 #include <QDate>
@@ -17,7 +17,7 @@ class DateEdit;
 class QListWidget;
 class TfrmFinanceAnalyse;
 class TfrmInOutAnalyse;
-class TfrmMain;
+class Shell;
 
 // "按时间分析" (frmTimeAnalyse), hosted: the summary lines and the per-customer pie of one year,
 // quarter or date range. A year has tens of thousands of customers: the pie draws the largest
@@ -118,7 +118,7 @@ class TimeAnalysisWindows : public QObject
 {
     Q_OBJECT
 public:
-    static TimeAnalysisWindows &of(TfrmMain &main);
+    static TimeAnalysisWindows &of(Shell &shell);
 
     TfrmTimeAnalyse *timeWindow() const { return m_time; }
     TfrmInOutAnalyse *inOutWindow() const { return m_inOut; }
@@ -129,9 +129,9 @@ public:
     void financeAnalyse(); // Act_FinanceAnalyse "资金分配分析": hosted as it was left
 
 private:
-    explicit TimeAnalysisWindows(TfrmMain &main);
+    explicit TimeAnalysisWindows(Shell &shell);
 
-    TfrmMain &m_main;
+    Shell &m_shell;
     QPointer<TfrmTimeAnalyse> m_time;
     QPointer<TfrmInOutAnalyse> m_inOut;
     QPointer<TfrmFinanceAnalyse> m_finance;

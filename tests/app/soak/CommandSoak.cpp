@@ -2,9 +2,9 @@
 
 #include "Prompter.h"
 #include "db/Database.h"
-#include "main/CommandTable.h"
+#include "shell/CommandTable.h"
 #include "main/DesktopTools.h"
-#include "main/HostedWindow.h"
+#include "shell/HostedWindow.h"
 #include "main/MainWindow.h"
 #include "main/Startup.h"
 #include "session/Session.h"

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace MainCommands {
+class CommandTable;
+}
+
+// Receivables and payables.
+namespace AccountsFeature {
+void registerWith(MainCommands::CommandTable &table);
+}

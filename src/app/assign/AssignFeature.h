@@ -1,0 +1,10 @@
+#pragma once
+
+namespace MainCommands {
+class CommandTable;
+}
+
+// Work assignment and salesperson tracking (administrators).
+namespace AssignFeature {
+void registerWith(MainCommands::CommandTable &table);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace MainCommands {
+class CommandTable;
+}
+
+// The log viewer.
+namespace LogFeature {
+void registerWith(MainCommands::CommandTable &table);
+}

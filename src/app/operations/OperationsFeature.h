@@ -1,0 +1,10 @@
+#pragma once
+
+namespace MainCommands {
+class CommandTable;
+}
+
+// The operation list and editor.
+namespace OperationsFeature {
+void registerWith(MainCommands::CommandTable &table);
+}
