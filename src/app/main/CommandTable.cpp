@@ -10,6 +10,7 @@
 #include "db/DataModule.h"
 #include "contacts/ContactWindows.h"
 #include "mail/EnvelopeWindow.h"
+#include "mail/MailLogWindow.h"
 #include "mail/MailWindow.h"
 #include "maintenance/BackupWindows.h"
 #include "maintenance/UpgradeWindow.h"
@@ -334,6 +335,11 @@ QList<Command> build()
         c.shortcut = QKeySequence(Qt::Key_F8);
         c.hidden = true;
         c.effect = [](TfrmMain &w) { openMail(w); };
+    }
+    // Mass mail: the send log, under the mass-mail right.
+    {
+        Command &c = right(b.add(QStringLiteral("Act_MailLog"), QStringLiteral("发送记录"), kTools, QStringLiteral("工具-发送记录")), "502");
+        c.effect = [](TfrmMain &w) { openMailLog(w); };
     }
     b.separator();
     {
