@@ -166,6 +166,8 @@ private slots:
     void cleanup();
     void runWithMergeOptOutAndRefusal();
     void sendLogWindowResendsAndExports();
+    void logCommandNeedsTheMailRight_data();
+    void logCommandNeedsTheMailRight();
     void cancelMidRunLeavesTheRestUnsent();
     void serverDialogSecurity_data();
     void serverDialogSecurity();
@@ -340,6 +342,36 @@ void TestMailSend::sendLogWindowResendsAndExports()
     QVERIFY(main.runCommand(QStringLiteral("Act_MailLog")));
     QCOMPARE(dialogs.opened, QStringList{QStringLiteral("frmMailLog")});
     QCOMPARE(logLines().last(), QStringLiteral("工具-发送记录"));
+}
+
+void TestMailSend::logCommandNeedsTheMailRight_data()
+{
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("mass-mail right") << "502" << true;
+    QTest::newRow("another right") << "501" << false;
+}
+
+// The main window's "发送记录" is logged first and then needs the mass-mail right.
+void TestMailSend::logCommandNeedsTheMailRight()
+{
+    QFETCH(QString, right);
+    QFETCH(bool, opens);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    exec(QStringLiteral("INSERT INTO tblUser (UserID, UserName, Sys) VALUES ('op', 'op', :s)"), {{QStringLiteral("s"), false}});
+    exec(QStringLiteral("INSERT INTO tblUserRight (UserID, RightID) VALUES ('op', :r)"), {{QStringLiteral("r"), right}});
+    Session::setCurrentUserId(QStringLiteral("op"));
+    CurrentRights::instance().refresh();
+    ScriptedPrompter prompter;
+    Dialogs dialogs;
+    TfrmMain main;
+    QVERIFY(main.firstShow());
+    QVERIFY(main.runCommand(QStringLiteral("Act_MailLog")));
+    QCOMPARE(logLines().last(), QStringLiteral("工具-发送记录"));
+    QCOMPARE(dialogs.opened, opens ? QStringList{QStringLiteral("frmMailLog")} : QStringList());
+    QCOMPARE(prompter.texts(), opens ? QStringList() : QStringList{QStringLiteral("对不起，您没有使用该功能的权限！")});
 }
 
 // With a pause between messages, "取消" during the pause after the first message ends the run:

@@ -7,6 +7,7 @@
 #include "db/RecordSet.h"
 #include "grid/DataGrid.h"
 #include "main/MainWindow.h"
+#include "security/CurrentRights.h"
 #include "session/Session.h"
 
 #include <QAbstractItemView>
@@ -122,6 +123,12 @@ void TfrmMailLog::exportList()
 
 void openMailLog(TfrmMain &main)
 {
+    // The log names every user's recipients: it needs the mass-mail right, read afresh.
+    CurrentRights::instance().syncIfChanged();
+    if (!CurrentRights::instance().holds(QStringLiteral("502"))) {
+        Prompter::warn(&main, CurrentRights::revokedMessage());
+        return;
+    }
     TfrmMailLog dialog(&main);
     TfrmMail::runDialog(&dialog);
     const TfrmMailLog::ResendRequest request = dialog.resendRequest();

@@ -336,9 +336,10 @@ QList<Command> build()
         c.hidden = true;
         c.effect = [](TfrmMain &w) { openMail(w); };
     }
-    // Mass mail: the send log, under the mass-mail right.
+    // Mass mail: the send log. One right code names one command, so the mass-mail right (502) is
+    // checked when it runs.
     {
-        Command &c = right(b.add(QStringLiteral("Act_MailLog"), QStringLiteral("发送记录"), kTools, QStringLiteral("工具-发送记录")), "502");
+        Command &c = b.add(QStringLiteral("Act_MailLog"), QStringLiteral("发送记录"), kTools, QStringLiteral("工具-发送记录"));
         c.effect = [](TfrmMain &w) { openMailLog(w); };
     }
     b.separator();
