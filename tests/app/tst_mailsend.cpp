@@ -10,6 +10,7 @@
 #include "db/Sql.h"
 #include "form/CommandBar.h"
 #include "grid/DataGrid.h"
+#include "mail/MailLog.h"
 #include "mail/MailLogWindow.h"
 #include "mail/MailWindow.h"
 #include "main/MainWindow.h"
@@ -364,11 +365,24 @@ void TestMailSend::logCommandNeedsTheMailRight()
     exec(QStringLiteral("INSERT INTO tblUserRight (UserID, RightID) VALUES ('op', :r)"), {{QStringLiteral("r"), right}});
     Session::setCurrentUserId(QStringLiteral("op"));
     CurrentRights::instance().refresh();
+    // An ordinary user's log holds his own runs only.
+    MailLog::startRun(QStringLiteral("别人的"), QStringLiteral("Admin"), {{QStringLiteral("a@example.cn"), {}, false}},
+                      QStringLiteral("2026-12-01 09:00:00"));
+    MailLog::startRun(QStringLiteral("自己的"), QStringLiteral("op"), {{QStringLiteral("b@example.cn"), {}, false}},
+                      QStringLiteral("2026-12-01 10:00:00"));
     ScriptedPrompter prompter;
     Dialogs dialogs;
+    QStringList subjects;
+    dialogs.answer = [&](QDialog *d) {
+        auto *log = qobject_cast<TfrmMailLog *>(d);
+        QVERIFY(log);
+        for (int r = 0; r < log->runs()->recordCount(); ++r)
+            subjects << log->runs()->value(r, QStringLiteral("Subject")).toString();
+    };
     TfrmMain main;
     QVERIFY(main.firstShow());
     QVERIFY(main.runCommand(QStringLiteral("Act_MailLog")));
+    QCOMPARE(subjects, opens ? QStringList{QStringLiteral("自己的")} : QStringList());
     QCOMPARE(logLines().last(), QStringLiteral("工具-发送记录"));
     QCOMPARE(dialogs.opened, opens ? QStringList{QStringLiteral("frmMailLog")} : QStringList());
     QCOMPARE(prompter.texts(), opens ? QStringList() : QStringList{QStringLiteral("对不起，您没有使用该功能的权限！")});
