@@ -693,6 +693,8 @@ TfrmMailServer::TfrmMailServer(MailMessage &message, SmtpClient &client, QWidget
 
     connect(m_host->lineEdit(), &QLineEdit::returnPressed, m_port, [this] { m_port->setFocus(); });
     chainEnter({m_port, m_sender, m_user, m_password}, nullptr);
+    // Room for a certificate path beside its button.
+    setMinimumWidth(480);
     connect(m_security, &QComboBox::activated, this, [this](int index) { securityChosen(index); });
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString path = chooseFile(this, false, QStringLiteral("证书文件 (*.pem *.crt *.cer);;所有文件 (*)"), QString());
