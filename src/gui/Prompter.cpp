@@ -34,12 +34,19 @@ QMessageBox *Prompter::build(QWidget *parent, const Message &m)
             b->setText(caption);
     if (m.defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(m.defaultButton);
+    if (!m.detail.isEmpty())
+        box->setDetailedText(m.detail);
     return box;
 }
 
 void Prompter::warn(QWidget *parent, const QString &text, const QString &title)
 {
     ask(parent, {title, text, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok});
+}
+
+void Prompter::warnWithDetail(QWidget *parent, const QString &text, const QString &detail)
+{
+    ask(parent, {defaultTitle(), text, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, detail});
 }
 
 void Prompter::info(QWidget *parent, const QString &text, const QString &title)

@@ -15,6 +15,7 @@ public:
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton;
+        QString detail = {}; // shown behind the box's "显示详细信息" (a server's reply)
     };
     using Handler = std::function<QMessageBox::StandardButton(const Message &)>;
 
@@ -22,6 +23,8 @@ public:
 
     // Exclamation icon, one OK button: missing input and refusals.
     static void warn(QWidget *parent, const QString &text, const QString &title = defaultTitle());
+    // A refusal whose cause lies outside the program: the other side's own words as detail.
+    static void warnWithDetail(QWidget *parent, const QString &text, const QString &detail);
     static void info(QWidget *parent, const QString &text, const QString &title = defaultTitle());
     // The program's general error message (database errors and the like).
     static void error(QWidget *parent, const QString &text, const QString &title = defaultTitle());

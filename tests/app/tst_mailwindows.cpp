@@ -122,14 +122,14 @@ public:
         std::function<void(int n)> onSend; // on the worker thread
     };
     explicit FakeWire(State *s) : m_s(s) {}
-    bool open(const SmtpSettings &, QStringList *mechanisms, QString *) override
+    bool open(const SmtpSettings &, ServerFeatures *features, MailFailure *) override
     {
-        *mechanisms = m_s->mechanisms;
+        features->mechanisms = m_s->mechanisms;
         return true;
     }
-    AuthResult authenticate(const QString &, const QString &, bool, QString *) override { return AuthResult::Accepted; }
+    AuthResult authenticate(const QString &, const QString &, bool, MailFailure *) override { return AuthResult::Accepted; }
     bool send(const QString &, const QStringList &recipients, const QByteArray &, const std::function<bool()> &,
-              QString *error) override
+              MailFailure *failure) override
     {
         int n;
         {
@@ -140,7 +140,7 @@ public:
         if (m_s->onSend)
             m_s->onSend(n);
         if (m_s->rejected.contains(recipients.value(0))) {
-            *error = QStringLiteral("550 no such user");
+            *failure = {MailFailure::Kind::RecipientRefused, QStringLiteral("550 no such user")};
             return false;
         }
         return true;
@@ -387,7 +387,7 @@ void TestMailWindows::sendRunListsFailures()
     QCOMPARE(wire.sentTo, (QStringList{"zhang@x.cn", "wang@x.cn", "zhao@x.cn"}));
     QCOMPARE(prompter.texts(), (QStringList{" 发送失败!", "wang@x.cn 发送失败!"}));
     QCOMPARE(mail->failed(), (QStringList{"", "wang@x.cn"}));
-    QCOMPARE(mail->failedList()->item(1)->toolTip(), QStringLiteral("550 no such user"));
+    QCOMPARE(mail->failedList()->item(1)->toolTip(), QStringLiteral("服务器拒收该收件人地址。\n550 no such user"));
     QCOMPARE(mail->pending(), (QStringList{"zhang@x.cn", "", "wang@x.cn", "zhao@x.cn"}));
     QVERIFY(!mail->client().isConnected());
     QCOMPARE(wire.closes, 1);

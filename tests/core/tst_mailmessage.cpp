@@ -1,5 +1,6 @@
 // Mail messages as they go on the wire (MIME, encodings, injection attempts, attachments), the
 // SMTP client's connect steps and send run over a fake wire, and the real wire's TLS demand.
+#include "mail/MailMerge.h"
 #include "mail/MailMessage.h"
 #include "mail/MailTransport.h"
 #include "mail/SmtpClient.h"
@@ -123,26 +124,26 @@ public:
         std::function<void()> onSend;
     };
     explicit FakeTransport(Shared *s) : m_s(s) {}
-    bool open(const SmtpSettings &, QStringList *mechanisms, QString *error) override
+    bool open(const SmtpSettings &, ServerFeatures *features, MailFailure *failure) override
     {
         QMutexLocker l(&m_s->lock);
         ++m_s->opens;
-        *mechanisms = m_s->mechanisms;
+        features->mechanisms = m_s->mechanisms;
         if (!m_s->openOk)
-            *error = QStringLiteral("refused");
+            *failure = {MailFailure::Kind::CannotConnect, QStringLiteral("refused")};
         return m_s->openOk;
     }
-    AuthResult authenticate(const QString &, const QString &password, bool useLogin, QString *error) override
+    AuthResult authenticate(const QString &, const QString &password, bool useLogin, MailFailure *failure) override
     {
         QMutexLocker l(&m_s->lock);
         m_s->authPassword = password;
         m_s->useLogin = useLogin;
         if (m_s->auth != AuthResult::Accepted)
-            *error = QStringLiteral("denied");
+            *failure = {MailFailure::Kind::LoginRefused, QStringLiteral("denied")};
         return m_s->auth;
     }
     bool send(const QString &, const QStringList &recipients, const QByteArray &message,
-              const std::function<bool()> &, QString *error) override
+              const std::function<bool()> &, MailFailure *failure) override
     {
         std::function<void()> hook;
         {
@@ -155,7 +156,7 @@ public:
             hook();
         QMutexLocker l(&m_s->lock);
         if (m_s->rejected.contains(recipients.value(0))) {
-            *error = QStringLiteral("550 mailbox unavailable");
+            *failure = {MailFailure::Kind::RecipientRefused, QStringLiteral("550 mailbox unavailable")};
             return false;
         }
         return true;
@@ -192,6 +193,9 @@ private slots:
     void sendRunListsFailures();
     void sendRunCancel();
     void curlRefusesServerWithoutTls();
+    void mergeFields_data();
+    void mergeFields();
+    void personalBodyKeepsAttachments();
 };
 
 void TestMailMessage::addressValidation_data()
@@ -469,17 +473,22 @@ void TestMailMessage::connectSteps_data()
     QTest::addColumn<bool>("connected");
     const QString host = QStringLiteral("S:已经连接到服务器 smtp.example.cn");
     const QStringList login{"S:服务器要求验证", "M:服务器要求验证", "S:开始验证"};
+    // Failure messages keep their first line and say why on the next.
+    const auto why = [](MailFailure::Kind kind) { return QStringLiteral("\n") + MailFailure{kind, {}}.text(); };
     QTest::newRow("unreachable") << false << "25" << QStringList() << 0
-                                 << QStringList{"S:无法连接到服务器!", "M:无法连接到服务器!"} << false;
+                                 << QStringList{"S:无法连接到服务器!", "M:无法连接到服务器!" + why(MailFailure::Kind::CannotConnect)}
+                                 << false;
     QTest::newRow("port not a number") << true << "2x5" << QStringList() << 0
-                                       << QStringList{"S:无法连接到服务器!", "M:无法连接到服务器!"} << false;
+                                       << QStringList{"S:无法连接到服务器!", "M:无法连接到服务器!" + why(MailFailure::Kind::BadSettings)}
+                                       << false;
     QTest::newRow("no authentication") << true << " 25 " << QStringList() << 0
                                        << QStringList{host, "S:服务器不需要验证"} << true;
     QTest::newRow("accepted") << true << "587" << QStringList{"PLAIN", "LOGIN"} << int(MailTransport::AuthResult::Accepted)
                               << (QStringList{host} + login + QStringList{"S:服务器验证通过!"}) << true;
     QTest::newRow("refused keeps connection")
         << true << "587" << QStringList{"LOGIN"} << int(MailTransport::AuthResult::Refused)
-        << (QStringList{host} + login + QStringList{"S:服务器验证失败!", "M:服务器验证失败"}) << true;
+        << (QStringList{host} + login + QStringList{"S:服务器验证失败!", "M:服务器验证失败" + why(MailFailure::Kind::LoginRefused)})
+        << true;
     QTest::newRow("protocol error disconnects")
         << true << "587" << QStringList{"PLAIN"} << int(MailTransport::AuthResult::Error)
         << (QStringList{host} + login + QStringList{"S:服务器验证失败", "S:断开连接"}) << false;
@@ -614,7 +623,58 @@ void TestMailMessage::curlRefusesServerWithoutTls()
     QVERIFY2(received.startsWith("EHLO"), received.constData());
     QVERIFY(!received.contains("AUTH"));
     QVERIFY(!received.contains("MAIL FROM"));
+    QCOMPARE(client.lastFailure().kind, MailFailure::Kind::NoStartTls);
+    QVERIFY(seen.value(1).endsWith(client.lastFailure().text()));
     QVERIFY(!client.lastError().isEmpty());
+}
+
+void TestMailMessage::mergeFields_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("hasFields");
+    QTest::newRow("every field") << "{称呼}：{姓名}，{公司}{职务}，业务员{业务员}"
+                                 << "张经理：张三，东方贸易采购经理，业务员周业务" << true;
+    QTest::newRow("twice and unknown") << "{姓名}{姓名} {名字} {姓名" << "张三张三 {名字} {姓名" << true;
+    QTest::newRow("no fields") << "Hello {} {名字}" << "Hello {} {名字}" << false;
+    // Values are text: markup in them is neither read as a field again nor as anything else.
+    QTest::newRow("value holding a field") << "[{职务}]" << "[<b>{姓名}</b>]" << true;
+}
+
+void TestMailMessage::mergeFields()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(bool, hasFields);
+    MailMerge::Values v{QStringLiteral("张三"), QStringLiteral("张经理"), QStringLiteral("东方贸易"),
+                        QStringLiteral("采购经理"), QStringLiteral("周业务")};
+    if (QString::fromLatin1(QTest::currentDataTag()) == u"value holding a field")
+        v.duty = QStringLiteral("<b>{姓名}</b>");
+    QCOMPARE(MailMerge::apply(text, v), expected);
+    QCOMPARE(MailMerge::hasFields(text), hasFields);
+}
+
+// A personal body around attachments read once: the frame and the attachment parts stay, only
+// the text part changes.
+void TestMailMessage::personalBodyKeepsAttachments()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("a.txt")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("attachment");
+    f.close();
+    MailMessage m = sample();
+    m.attachments = {f.fileName()};
+    const Mime::Content base = Mime::prepareContent(m, "BOUNDARY");
+    QVERIFY(base.ok());
+    const Mime::Content personal = Mime::withBody(base, {QStringLiteral("您好，张三")});
+    QCOMPARE(personal.headers, base.headers);
+    QVERIFY(personal.body.contains(Mime::base64Lines(QStringLiteral("您好，张三").toUtf8())));
+    QVERIFY(!personal.body.contains(Mime::base64Lines(QByteArray("Hello"))));
+    QVERIFY(personal.body.contains(Mime::base64Lines("attachment")));
+    QVERIFY(personal.body.endsWith("--BOUNDARY--\r\n"));
+    m.body = {QStringLiteral("您好，张三")};
+    QCOMPARE(personal.body, Mime::prepareContent(m, "BOUNDARY").body);
 }
 
 QTEST_GUILESS_MAIN(TestMailMessage)

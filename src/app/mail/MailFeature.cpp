@@ -1,5 +1,6 @@
 #include "MailFeature.h"
 #include "EnvelopeWindow.h"
+#include "MailLogWindow.h"
 #include "MailWindow.h"
 
 #include "shell/CommandTable.h"
@@ -18,6 +19,10 @@ void MailFeature::registerWith(CommandTable &table)
         c.hidden = true;
         c.effect = [](Shell &shell) { openMail(shell); };
     }
+    // The send log. One right code names one command, so the mass-mail right (502) is checked
+    // when it runs.
+    table.add(QStringLiteral("Act_MailLog"), QStringLiteral("发送记录"), menu, QStringLiteral("工具-发送记录"))
+        .effect = [](Shell &shell) { openMailLog(shell); };
     table.separator();
     table.add(QStringLiteral("Act_Envelop"), QStringLiteral("信封标签"), menu, QStringLiteral("工具-信封标签"))
         .needsRight(QStringLiteral("503"))

@@ -10,10 +10,20 @@
 #include "form/CommandBar.h"
 #include "grid/DataGrid.h"
 #include "shell/Shell.h"
+#include "mail/MailLogWindow.h"
+#include "mail/MailMerge.h"
+#include "mail/MailRun.h"
+#include "db/DbError.h"
+#include "session/Session.h"
+#include "session/Settings.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -93,11 +103,15 @@ TfrmMail::TfrmMail(QWidget *parent) : HostedWindow(parent)
                 [this] { sendAll(); }});
     m_bar->add({QStringLiteral("邮件内容"), {}, {}, RightFlag::None, kLog + QStringLiteral("-邮件内容"), {},
                 [this] { openContent(); }});
+    m_bar->add({QStringLiteral("预览"), {}, {}, RightFlag::None, kLog + QStringLiteral("-预览"), {},
+                [this] { openPreview(); }});
     m_bar->add({QStringLiteral("查询"), {}, {}, RightFlag::None, kLog + QStringLiteral("-查询"), {},
                 [this] { openQuery(); }});
     m_bar->add({QStringLiteral("邮件工具"), {}, {}, RightFlag::None, {}, {}, [this] { openMailTool(); }});
     m_bar->add({QStringLiteral("服务器设置"), {}, {}, RightFlag::None, kLog + QStringLiteral("-服务器设置"), {},
                 [this] { openServer(); }});
+    m_bar->add({QStringLiteral("发送记录"), {}, {}, RightFlag::None, kLog + QStringLiteral("-发送记录"), {},
+                [this] { openLog(); }});
     m_bar->addStretch();
     m_bar->add({QStringLiteral("关闭"), {}, {}, RightFlag::None, {}, {}, [this] { emit closeRequested(); }});
     layout->addWidget(m_bar);
@@ -115,8 +129,11 @@ TfrmMail::TfrmMail(QWidget *parent) : HostedWindow(parent)
     m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->view()->setAccessibleName(QStringLiteral("联系人列表"));
+    m_optOut = new QCheckBox(QStringLiteral("不接收邮件"), contentPanel());
+    m_optOut->setToolTip(QStringLiteral("选中后，群发时跳过该联系人并计入“不接收邮件”"));
     left->addWidget(contactsLabel);
     left->addWidget(m_grid, 1);
+    left->addWidget(m_optOut);
     body->addLayout(left, 3);
 
     auto *middle = new QVBoxLayout;
@@ -148,13 +165,56 @@ TfrmMail::TfrmMail(QWidget *parent) : HostedWindow(parent)
     labelInput(failedLabel, m_failed);
     right->addWidget(pendingLabel);
     right->addWidget(m_pending, 2);
+    m_summary = new QLabel(contentPanel());
+    m_summary->setWordWrap(true);
     right->addWidget(failedLabel);
     right->addWidget(m_failed, 1);
+    right->addWidget(m_summary);
     body->addLayout(right, 2);
     layout->addLayout(body, 1);
 
     connect(m_grid, &DataGrid::activated, this, [this] { addAddressOfRow(m_contacts->currentRow()); });
     connect(m_pending, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { delete item; });
+    connect(m_contacts, &RecordSet::currentRowChanged, this, [this] { followContact(); });
+    connect(m_contacts, &QAbstractItemModel::modelReset, this, [this] { followContact(); });
+    connect(m_optOut, &QCheckBox::clicked, this, [this](bool checked) {
+        if (!CommandRunner::run(this, kLog + QStringLiteral("-不接收邮件"), [&] { setCurrentOptOut(checked); }))
+            followContact();
+    });
+    followContact();
+}
+
+QString TfrmMail::summaryText() const { return m_summary->text(); }
+
+void TfrmMail::followContact()
+{
+    const int row = m_contacts->currentRow();
+    const bool has = row >= 0 && row < m_contacts->recordCount();
+    m_optOut->setEnabled(has);
+    QSignalBlocker block(m_optOut);
+    try {
+        m_optOut->setChecked(has && MailOptOut::isMarked(m_contacts->value(row, QStringLiteral("LinkmanID")).toString()));
+    } catch (const DbError &) {
+        m_optOut->setChecked(false);
+    }
+}
+
+void TfrmMail::setCurrentOptOut(bool marked)
+{
+    const int row = m_contacts->currentRow();
+    if (row < 0 || row >= m_contacts->recordCount())
+        return;
+    MailOptOut::setMarked(m_contacts->value(row, QStringLiteral("LinkmanID")).toString(), marked,
+                          Session::currentUserId(), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    followContact();
+}
+
+QList<MailLog::Entry> TfrmMail::pendingEntries() const
+{
+    QList<MailLog::Entry> out;
+    for (int i = 0; i < m_pending->count(); ++i)
+        out << MailLog::Entry{m_pending->item(i)->text(), m_pending->item(i)->data(Qt::UserRole).toString(), false};
+    return out;
 }
 
 void TfrmMail::setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
@@ -188,7 +248,9 @@ void TfrmMail::addAddressOfRow(int row)
 {
     if (row < 0 || row >= m_contacts->recordCount())
         return;
-    m_pending->addItem(m_contacts->value(row, QStringLiteral("Email")).toString());
+    auto *item = new QListWidgetItem(m_contacts->value(row, QStringLiteral("Email")).toString(), m_pending);
+    // The contact behind the address: merge fields and "不接收邮件" follow it.
+    item->setData(Qt::UserRole, m_contacts->value(row, QStringLiteral("LinkmanID")).toString());
 }
 
 void TfrmMail::addCurrent()
@@ -283,12 +345,18 @@ void TfrmMail::sendAll()
         openServer();
         return;
     }
+    // A message over the server's SIZE would be refused for every address: said before the run.
+    if (const QString refusal = MailRun::sizeRefusal(m_message, m_client.features().maxSize); !refusal.isEmpty()) {
+        Prompter::warn(this, refusal);
+        return;
+    }
     m_failed->clear();
-    const QStringList addresses = pending();
+    QList<MailLog::Entry> entries = pendingEntries();
+    const int optedOut = MailRun::markOptedOut(entries);
+    const int toSend = int(entries.size()) - optedOut;
     m_sending = true;
     m_cancel = false;
-    QProgressDialog progress(QStringLiteral("正在发送邮件..."), QStringLiteral("取消"), 0, qMax(1, int(addresses.size())),
-                             this);
+    QProgressDialog progress(QStringLiteral("正在发送邮件..."), QStringLiteral("取消"), 0, qMax(1, toSend), this);
     progress.setWindowTitle(QStringLiteral("邮件群发"));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
@@ -297,18 +365,96 @@ void TfrmMail::sendAll()
     connect(&progress, &QProgressDialog::canceled, this, [this] { m_cancel = true; });
     SmtpClient::RunHooks hooks;
     hooks.sending = [&](int index, const QString &address) {
-        progress.setLabelText(QStringLiteral("正在发送 %1/%2：%3").arg(index + 1).arg(addresses.size()).arg(address));
+        progress.setLabelText(QStringLiteral("正在发送 %1/%2：%3").arg(index + 1).arg(toSend).arg(address));
         progress.setValue(index);
     };
     hooks.failed = [this](const QString &address, const QString &reason) {
         auto *item = new QListWidgetItem(address, m_failed);
         item->setToolTip(reason);
-        Prompter::warn(this, address + QStringLiteral(" 发送失败!"));
+        Prompter::warnWithDetail(this, address + QStringLiteral(" 发送失败!"), reason);
     };
     hooks.cancelled = [this] { return m_cancel.load(); };
-    m_client.sendAll(m_message, addresses, hooks);
+    struct Done {
+        TfrmMail *w;
+        ~Done() { w->m_sending = false; }
+    } done{this};
+    const MailRun::Result r =
+        MailRun::run(m_client, m_message, entries, hooks, MailRun::optionsFromSettings(), Session::currentUserId(),
+                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     progress.setValue(progress.maximum());
-    m_sending = false;
+    m_summary->setText(QStringLiteral("上次发送：已发送 %1，失败 %2，未发送 %3，不接收邮件 %4")
+                           .arg(r.sent)
+                           .arg(r.failed)
+                           .arg(r.notSent)
+                           .arg(r.optedOut));
+}
+
+void TfrmMail::openPreview()
+{
+    const QList<MailLog::Entry> entries = pendingEntries();
+    QString address;
+    QString linkmanId;
+    if (!entries.isEmpty()) {
+        address = entries.first().address;
+        linkmanId = entries.first().linkmanId;
+    } else if (const int row = m_contacts->currentRow(); row >= 0 && row < m_contacts->recordCount()) {
+        address = m_contacts->value(row, QStringLiteral("Email")).toString();
+        linkmanId = m_contacts->value(row, QStringLiteral("LinkmanID")).toString();
+    }
+    const MailMessage personal = MailRun::personalised(m_message, linkmanId);
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("frmMailPreview"));
+    dialog.setWindowTitle(QStringLiteral("邮件预览"));
+    auto *form = new QFormLayout(&dialog);
+    auto add = [&](const QString &caption, QWidget *input) {
+        auto *label = new QLabel(caption, &dialog);
+        labelInput(label, input);
+        form->addRow(label, input);
+    };
+    auto *to = new QLineEdit(address, &dialog);
+    auto *subject = new QLineEdit(personal.subject, &dialog);
+    auto *body = new QPlainTextEdit(personal.body.join(u'\n'), &dialog);
+    for (QLineEdit *e : {to, subject})
+        e->setReadOnly(true);
+    to->setObjectName(QStringLiteral("previewTo"));
+    subject->setObjectName(QStringLiteral("previewSubject"));
+    body->setObjectName(QStringLiteral("previewBody"));
+    body->setReadOnly(true);
+    add(QStringLiteral("收件人："), to);
+    add(QStringLiteral("主题："), subject);
+    add(QStringLiteral("内容："), body);
+    auto *fields = new QLabel(QStringLiteral("可用的合并字段：") + MailMerge::fieldNames().join(QStringLiteral("、")), &dialog);
+    form->addRow(fields);
+    auto *close = new QPushButton(QStringLiteral("关闭"), &dialog);
+    connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    form->addRow(close);
+    dialog.resize(520, 420);
+    runDialog(&dialog);
+}
+
+void TfrmMail::openLog()
+{
+    TfrmMailLog dialog(this);
+    runDialog(&dialog);
+    const TfrmMailLog::ResendRequest request = dialog.resendRequest();
+    if (!request.entries.isEmpty())
+        resend(request.subject, request.entries);
+}
+
+void TfrmMail::resend(const QString &subject, const QList<MailLog::Entry> &entries)
+{
+    if (!m_message.subject.isEmpty() && m_message.subject != subject &&
+        !Prompter::yesNo(this,
+                         QStringLiteral("当前邮件的主题“%1”与该次发送的主题“%2”不同，仍然发送当前邮件吗？")
+                             .arg(m_message.subject, subject),
+                         Prompter::defaultTitle(), QMessageBox::No))
+        return;
+    m_pending->clear();
+    for (const MailLog::Entry &e : entries) {
+        auto *item = new QListWidgetItem(e.address, m_pending);
+        item->setData(Qt::UserRole, e.linkmanId);
+    }
+    CommandRunner::run(this, kLog + QStringLiteral("-发送"), [this] { sendAll(); });
 }
 
 // ---------------------------------------------------------------- content dialog
@@ -497,8 +643,36 @@ TfrmMailServer::TfrmMailServer(MailMessage &message, SmtpClient &client, QWidget
     add(QStringLiteral("发件人地址："), m_sender);
     add(QStringLiteral("用  户  名："), m_user);
     add(QStringLiteral("密      码："), m_password);
+    m_security = new QComboBox(this);
+    m_security->addItems(securityCaptions());
+    add(QStringLiteral("连接安全："), m_security);
+    auto *caRow = new QHBoxLayout;
+    m_caFile = new QLineEdit(MailRun::trustedCaFile(), this);
+    m_caFile->setPlaceholderText(QStringLiteral("空：使用系统信任的证书"));
+    auto *browse = new QPushButton(QStringLiteral("浏览..."), this);
+    browse->setAutoDefault(false);
+    browse->setAccessibleName(QStringLiteral("选择受信任证书文件"));
+    caRow->addWidget(m_caFile, 1);
+    caRow->addWidget(browse);
+    auto *caLabel = new QLabel(QStringLiteral("受信任证书："), this);
+    labelInput(caLabel, m_caFile);
+    form->addRow(caLabel, caRow);
+    const SmtpClient::RunOptions pacing = MailRun::optionsFromSettings();
+    m_pause = new QDoubleSpinBox(this);
+    m_pause->setRange(0, 3600);
+    m_pause->setDecimals(1);
+    m_pause->setSuffix(QStringLiteral(" 秒"));
+    m_pause->setValue(pacing.pauseMs / 1000.0);
+    add(QStringLiteral("发送间隔："), m_pause);
+    m_perConnection = new QSpinBox(this);
+    m_perConnection->setRange(0, 100000);
+    m_perConnection->setSpecialValueText(QStringLiteral("不限"));
+    m_perConnection->setValue(pacing.maxPerConnection);
+    add(QStringLiteral("每次连接最多发送："), m_perConnection);
     layout->addLayout(form);
-    auto *note = new QLabel(QStringLiteral("连接始终加密（端口 465 为 SSL，其余端口为 STARTTLS），并校验服务器证书。"), this);
+    auto *note = new QLabel(QStringLiteral("加密连接校验服务器证书和主机名；公司服务器使用自己的证书时，请选择其根证书文件（PEM）。"
+                                           "“不加密”只用于公司内网中不需要登录的邮件服务器。"),
+                            this);
     note->setWordWrap(true);
     layout->addWidget(note);
 
@@ -519,6 +693,14 @@ TfrmMailServer::TfrmMailServer(MailMessage &message, SmtpClient &client, QWidget
 
     connect(m_host->lineEdit(), &QLineEdit::returnPressed, m_port, [this] { m_port->setFocus(); });
     chainEnter({m_port, m_sender, m_user, m_password}, nullptr);
+    // Room for a certificate path beside its button.
+    setMinimumWidth(480);
+    connect(m_security, &QComboBox::activated, this, [this](int index) { securityChosen(index); });
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString path = chooseFile(this, false, QStringLiteral("证书文件 (*.pem *.crt *.cer);;所有文件 (*)"), QString());
+        if (!path.isEmpty())
+            m_caFile->setText(path);
+    });
     connect(connectButton, &QPushButton::clicked, this, [this] { connectServer(); });
     connect(disconnectButton, &QPushButton::clicked, this, [this] { disconnectServer(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -531,6 +713,42 @@ QStringList TfrmMailServer::presetHosts()
 }
 
 QString TfrmMailServer::statusText() const { return m_status->text(); }
+
+QStringList TfrmMailServer::securityCaptions()
+{
+    return {QStringLiteral("STARTTLS"), QStringLiteral("SSL/TLS"), QStringLiteral("不加密（仅限内网）")};
+}
+
+SmtpSecurity TfrmMailServer::security() const
+{
+    switch (m_security->currentIndex()) {
+    case 1:
+        return SmtpSecurity::SslTls;
+    case 2:
+        return SmtpSecurity::None;
+    default:
+        return SmtpSecurity::StartTls;
+    }
+}
+
+void TfrmMailServer::securityChosen(int index)
+{
+    if (index == 2 && m_securityIndex != 2 &&
+        !Prompter::yesNo(this,
+                         QStringLiteral("不加密时，用户名、密码和邮件内容以明文在网络上传送，任何能看到网络的人都能读取。"
+                                        "只能用于公司内网中的邮件服务器。确定不加密吗？"),
+                         Prompter::defaultTitle(), QMessageBox::No)) {
+        m_security->setCurrentIndex(m_securityIndex);
+        return;
+    }
+    // The usual port of the mode, unless the user typed another one.
+    const QString port = m_port->text().trimmed();
+    if (index == 1 && (port == u"25" || port == u"587" || port.isEmpty()))
+        m_port->setText(QStringLiteral("465"));
+    else if (index != 1 && (port == u"465" || port.isEmpty()))
+        m_port->setText(QStringLiteral("25"));
+    m_securityIndex = index;
+}
 
 void TfrmMailServer::setStatus(const QString &text) { m_status->setText(text); }
 
@@ -554,13 +772,25 @@ bool TfrmMailServer::connectServer()
         return false;
     }
     m_message.sender = m_sender->text().trimmed();
+    const QString caFile = m_caFile->text().trimmed();
+    // Kept for the next time, written only when changed.
+    const SmtpClient::RunOptions pacing = MailRun::optionsFromSettings();
+    if (caFile != MailRun::trustedCaFile())
+        MailRun::setTrustedCaFile(caFile);
+    if (qRound(m_pause->value() * 1000) != pacing.pauseMs)
+        Settings::setValue(QStringLiteral("Mail/PauseSeconds"), m_pause->value());
+    if (m_perConnection->value() != pacing.maxPerConnection)
+        Settings::setValue(QStringLiteral("Mail/MaxPerConnection"), m_perConnection->value());
+    m_client.setSecurity(security(), caFile);
     setStatus(QStringLiteral("准备连接到服务器!"));
     // No second click while the connection is being made.
     setEnabled(false);
     const bool connected = m_client.connectToServer(
         m_host->currentText(), m_port->text(), m_user->text(), m_password->text(),
         [this](bool isMessage, const QString &text) {
-            if (isMessage)
+            if (isMessage && m_client.lastFailure().isSet())
+                Prompter::warnWithDetail(this, text, m_client.lastFailure().detail);
+            else if (isMessage)
                 Prompter::warn(this, text);
             else
                 setStatus(text);

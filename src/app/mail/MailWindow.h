@@ -1,4 +1,5 @@
 #pragma once
+#include "mail/MailLog.h"
 #include "mail/MailMessage.h"
 #include "mail/SmtpClient.h"
 #include "shell/HostedWindow.h"
@@ -10,7 +11,10 @@
 
 class CommandBar;
 class DataGrid;
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -34,6 +38,8 @@ public:
     QListWidget *failedList() const { return m_failed; }
     QStringList pending() const;
     QStringList failed() const;
+    QCheckBox *optOutBox() const { return m_optOut; }
+    QString summaryText() const;
     MailMessage &message() { return m_message; }
     SmtpClient &client() { return m_client; }
 
@@ -45,6 +51,13 @@ public:
 
     // --- commands (after their log lines)
     void sendAll();
+    void openPreview();  // "预览": the first pending address's message, merge fields replaced
+    void openLog();      // "发送记录"
+    // The unsent addresses of a logged run back on the pending list and sent (after a question
+    // when the message on hand has another subject).
+    void resend(const QString &subject, const QList<MailLog::Entry> &entries);
+    // "不接收邮件" for the current contact.
+    void setCurrentOptOut(bool marked);
     void openContent();
     void openServer();
     void openQuery();
@@ -62,12 +75,16 @@ public:
 
 private:
     void addAddressOfRow(int row);
+    void followContact();
+    QList<MailLog::Entry> pendingEntries() const;
 
     RecordSet *m_contacts = nullptr;
     CommandBar *m_bar = nullptr;
     DataGrid *m_grid = nullptr;
     QListWidget *m_pending = nullptr;
     QListWidget *m_failed = nullptr;
+    QCheckBox *m_optOut = nullptr;
+    QLabel *m_summary = nullptr;
     MailMessage m_message;
     SmtpClient m_client;
     std::atomic_bool m_cancel{false};
@@ -111,8 +128,11 @@ private:
     QListWidget *m_attachments;
 };
 
-// "服务器设置" (frmMailServer): typed in each time, stored nowhere. "连接" checks the inputs,
-// connects (always encrypted, certificates verified) and logs in where the server asks for it.
+// "服务器设置" (frmMailServer): server, sender and login typed in each time and stored nowhere;
+// the connection security is chosen ("STARTTLS" by default, "SSL/TLS", or "不加密（仅限内网）"
+// after a warning), certificates and host names are verified against the system's CAs or the
+// trusted certificate file. That file, the pause between messages and the messages per
+// connection are settings of qxr.ini, kept when "连接" is pressed.
 class TfrmMailServer : public QDialog
 {
     Q_OBJECT
@@ -126,7 +146,13 @@ public:
     QLineEdit *senderInput() const { return m_sender; }
     QLineEdit *userInput() const { return m_user; }
     QLineEdit *passwordInput() const { return m_password; }
+    QComboBox *securityInput() const { return m_security; }
+    QLineEdit *caFileInput() const { return m_caFile; }
+    QDoubleSpinBox *pauseInput() const { return m_pause; }
+    QSpinBox *perConnectionInput() const { return m_perConnection; }
     QString statusText() const;
+    static QStringList securityCaptions(); // "STARTTLS", "SSL/TLS", "不加密（仅限内网）"
+    SmtpSecurity security() const;
 
     bool connectServer(); // "连接": true when connected afterwards
     void disconnectServer(); // "断开"
@@ -136,6 +162,7 @@ protected:
 
 private:
     void setStatus(const QString &text);
+    void securityChosen(int index);
 
     MailMessage &m_message;
     SmtpClient &m_client;
@@ -144,6 +171,11 @@ private:
     QLineEdit *m_sender;
     QLineEdit *m_user;
     QLineEdit *m_password;
+    QComboBox *m_security;
+    QLineEdit *m_caFile;
+    QDoubleSpinBox *m_pause;
+    QSpinBox *m_perConnection;
+    int m_securityIndex = 0;
     QLabel *m_status;
 };
 

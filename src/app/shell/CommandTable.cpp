@@ -45,7 +45,7 @@ const QStringList &layout()
         "Act_OperateOriginAnalyse", "Act_OperateStyleAnalyse", "Act_OperateSortAnalyse",
         "Act_CustomerSortAnalyse", "Act_OperaterSortAnalyse", "Act_FinanceAnalyse",
         // 工具
-        "Act_Board", "Act_Calculator", "Act_Calendar", "Act_SysInfo", "Act_Mail", "Act_Envelop",
+        "Act_Board", "Act_Calculator", "Act_Calendar", "Act_SysInfo", "Act_Mail", "Act_MailLog", "Act_Envelop",
         // 窗口
         "Act_Navigation", "Act_FileArea", "Act_FileAreaButton", "Act_NavigationButton",
         // 帮助

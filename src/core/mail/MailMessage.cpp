@@ -148,21 +148,34 @@ QByteArray base64Lines(const QByteArray &data)
     return out;
 }
 
-Content prepareContent(const MailMessage &message, const QByteArray &boundary)
+namespace {
+
+// The text part and, for a message with attachments, the frame around the parts read before.
+void assemble(Content &c, const QStringList &body)
 {
-    Content c;
-    const QByteArray text = base64Lines(message.body.join(QStringLiteral("\r\n")).toUtf8());
+    const QByteArray text = base64Lines(body.join(QStringLiteral("\r\n")).toUtf8());
     const QByteArray textHeaders = header("Content-Type", "text/plain; charset=UTF-8") +
                                    header("Content-Transfer-Encoding", "base64");
-    if (message.attachments.isEmpty()) {
+    if (c.boundary.isEmpty()) {
         c.headers = textHeaders;
         c.body = text;
-        return c;
+        return;
     }
-    const QByteArray b = boundary.isEmpty() ? freshBoundary() : boundary;
+    const QByteArray &b = c.boundary;
     c.headers = header("Content-Type", "multipart/mixed; boundary=\"" + b + "\"");
     c.body = "This is a multi-part message in MIME format." + kCrLf + kCrLf;
     c.body += "--" + b + kCrLf + textHeaders + kCrLf + text;
+    c.body += c.attachmentParts;
+    c.body += "--" + b + "--" + kCrLf;
+}
+
+} // namespace
+
+Content prepareContent(const MailMessage &message, const QByteArray &boundary)
+{
+    Content c;
+    if (!message.attachments.isEmpty())
+        c.boundary = boundary.isEmpty() ? freshBoundary() : boundary;
     static const QMimeDatabase mimeTypes;
     for (const QString &path : message.attachments) {
         const QFileInfo info(path);
@@ -188,13 +201,21 @@ Content prepareContent(const MailMessage &message, const QByteArray &boundary)
         // The encoded-word name for older readers, the RFC 2231 file name for the rest.
         QByteArray encodedName = encodeHeaderText(name);
         encodedName.replace('"', "'");
-        c.body += "--" + b + kCrLf;
-        c.body += header("Content-Type", type + ";\r\n name=\"" + encodedName + "\"");
-        c.body += header("Content-Transfer-Encoding", "base64");
-        c.body += header("Content-Disposition", "attachment;\r\n " + rfc2231FileName(name));
-        c.body += kCrLf + base64Lines(data);
+        c.attachmentParts += "--" + c.boundary + kCrLf;
+        c.attachmentParts += header("Content-Type", type + ";\r\n name=\"" + encodedName + "\"");
+        c.attachmentParts += header("Content-Transfer-Encoding", "base64");
+        c.attachmentParts += header("Content-Disposition", "attachment;\r\n " + rfc2231FileName(name));
+        c.attachmentParts += kCrLf + base64Lines(data);
     }
-    c.body += "--" + b + "--" + kCrLf;
+    assemble(c, message.body);
+    return c;
+}
+
+Content withBody(const Content &prepared, const QStringList &body)
+{
+    Content c = prepared;
+    if (c.ok())
+        assemble(c, body);
     return c;
 }
 

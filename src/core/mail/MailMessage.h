@@ -43,10 +43,14 @@ struct Content {
     QByteArray headers; // Content-Type and, for a single part, its transfer encoding
     QByteArray body;
     QString error;
+    QByteArray boundary;        // empty for a message without attachments
+    QByteArray attachmentParts; // the encoded attachments, read once per run
     bool ok() const { return error.isEmpty(); }
 };
 // boundary: empty = a fresh one (tests pass a fixed one).
 Content prepareContent(const MailMessage &message, const QByteArray &boundary = {});
+// The same attachments around another body (a personal message per recipient).
+Content withBody(const Content &prepared, const QStringList &body);
 
 struct Options {
     QDateTime date;      // invalid = now
