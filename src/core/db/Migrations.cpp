@@ -48,11 +48,23 @@ QStringList rightsVersion(const SqlDialect &d)
     return out;
 }
 
+// Schedule reminders: one row per entry and user who asked to be reminded of it. Moments are
+// ISO texts (yyyy-MM-ddTHH:mm:ss) on both engines. State: 0 pending, 1 done, 2 dismissed.
+QStringList planReminders(const SqlDialect &)
+{
+    return {QStringLiteral("CREATE TABLE qxrPlanReminder (PlanID INTEGER NOT NULL, Owner VARCHAR(30) NOT NULL, "
+                           "OffsetMinutes INTEGER NOT NULL, PlanAt VARCHAR(19), SnoozedUntil VARCHAR(19), "
+                           "State INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (PlanID, Owner))"),
+            QStringLiteral("CREATE INDEX ix_qxrPlanReminder_State_Owner ON qxrPlanReminder (State, Owner)")};
+}
+
 // Steps after the first schema; append only, never edit a step that has shipped.
 const QList<Step> &steps()
 {
     static const QList<Step> all = {
         {2, rightsVersion, true},
+        // today: schedule reminders
+        {3, planReminders, true},
     };
     return all;
 }
@@ -60,7 +72,8 @@ const QList<Step> &steps()
 // Tables of the program's own that no TableDef describes (dropped with the schema).
 const QStringList &ownTables()
 {
-    static const QStringList names = {QStringLiteral("tblRightsVersion")};
+    static const QStringList names = {QStringLiteral("tblRightsVersion"),
+                                        QStringLiteral("qxrPlanReminder")}; // today: schedule reminders
     return names;
 }
 
