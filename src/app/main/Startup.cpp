@@ -5,6 +5,8 @@
 #include "SplashWindow.h"
 #include "maintenance/ToolsWindow.h"
 #include "security/LoginDialog.h"
+#include "schedule/ReminderNotice.h"
+#include "today/TodayView.h"
 
 #include "CommandRunner.h"
 #include "Prompter.h"
@@ -12,6 +14,7 @@
 #include "maintenance/Backup.h"
 #include "security/CurrentRights.h"
 #include "session/AppPaths.h"
+#include "session/Clock.h"
 #include "session/ServerFile.h"
 #include "session/Session.h"
 
@@ -102,6 +105,7 @@ int run(QApplication &app, const Options &options)
     splash->showAndWait(options.splashMs);
 
     TfrmMain main;
+    TodayView::install(main); // today: the day before the schedule grid
     prepareFolders();
     TfrmTools tools(&main);
     tools.setToolLaunchers({[&main] { DesktopTools::openCalculator(&main); },
@@ -147,6 +151,9 @@ int run(QApplication &app, const Options &options)
         Database::close();
         return 3;
     }
+    // today: the day's overview, then the reminders missed while the program was closed.
+    CommandRunner::guarded(&main, [&main] { TodayView::of(main)->start(); });
+    CommandRunner::guarded(&main, [&main] { ReminderWatcher::of(main).start(Clock::system()); });
     const int code = app.exec();
     Database::close();
     return code;

@@ -4,6 +4,8 @@
 
 #include "main/MainWindow.h"
 #include "maintenance/FileArea.h"
+#include "db/RecordSet.h"
+#include "form/CommandBar.h"
 #include "schedule/PlanService.h"
 
 #include <QAction>
@@ -49,3 +51,14 @@ void ScheduleWindows::showEditor()
 }
 
 void ScheduleWindows::showList() { m_main.host(m_list, kPage); }
+
+bool ScheduleWindows::openEntry(int planId)
+{
+    if (!m_editor->settle(false))
+        return false;
+    openList();
+    if (!m_list->plans()->locate(QStringLiteral("PlanID"), planId))
+        return false;
+    m_list->commands()->run(QStringLiteral("修改"));
+    return true;
+}
