@@ -72,6 +72,16 @@ void seed()
         addSubItem(op, 100.0);
     }
     addCustomer(QStringLiteral("N1"), QDate(), u1); // no creation day
+    // What the accounts statement leaves out or keeps oddly: an unknown customer, an operation
+    // without amount, a sub-item without amount beside one with, a payable.
+    addOperation(QStringLiteral("X1"), QStringLiteral("C99"), in, 99999.0, kToday.addDays(-200), kToday.addDays(-90), u1);
+    addSubItem(QStringLiteral("X1"), 1.0);
+    addOperation(QStringLiteral("X2"), QStringLiteral("C05"), in, QVariant(), kToday.addDays(-200), kToday.addDays(-90), u1);
+    addSubItem(QStringLiteral("X2"), 1.0);
+    addOperation(QStringLiteral("X3"), QStringLiteral("C06"), in, 7000.0, kToday.addDays(-200), QDate(), u2); // due by its sign day
+    exec(QStringLiteral("INSERT INTO tblOperateDetail (OperateID, DetailNo, RMB) VALUES ('X3', '1', NULL), ('X3', '2', 500)"));
+    addOperation(QStringLiteral("X4"), QStringLiteral("C07"), out, 50000.0, kToday.addDays(-200), kToday.addDays(-90), u1);
+    addSubItem(QStringLiteral("X4"), 1.0);
     // Income and expense over three months, both owners, one without amount and one undated.
     const QList<std::tuple<QString, QString, QVariant, QDate, QString>> ops = {
         {QStringLiteral("M1"), in, 500.5, QDate(2028, 3, 1), u1},

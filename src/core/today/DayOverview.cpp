@@ -53,15 +53,8 @@ Statement plans(const Viewer &viewer, const QDate &today)
 Statement receivables(const QDate &today)
 {
     using Direction = DataModule::Direction;
-    Statement s;
-    s.params = AccountAgeing::params(Direction::Receivable, today, QString());
-    const QString overdue = QStringLiteral(
-        "(COALESCE(x.Days31to60, 0) + COALESCE(x.Days61to90, 0) + COALESCE(x.Over90, 0))");
-    s.sql = QStringLiteral("SELECT x.CustID, x.CustName, %1 AS Overdue FROM (%2) x WHERE %1 > 0 "
-                           "ORDER BY 3 DESC, 1 LIMIT %3")
-                .arg(overdue, AccountAgeing::statement(Direction::Receivable, false))
-                .arg(kListRows);
-    return s;
+    return {AccountAgeing::overdueStatement(kListRows),
+            AccountAgeing::overdueParams(Direction::Receivable, today, kOverdueDays)};
 }
 
 Statement money(const Viewer &viewer, const QDate &today)
