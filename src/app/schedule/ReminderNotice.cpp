@@ -64,6 +64,7 @@ TfrmReminders::TfrmReminders(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::W
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
     m_table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_table, 1);
     auto *buttons = new QHBoxLayout;
@@ -82,7 +83,7 @@ TfrmReminders::TfrmReminders(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::W
     }
     layout->addLayout(buttons);
     connect(m_table, &QTableWidget::cellDoubleClicked, this, &TfrmReminders::openRequested);
-    resize(620, 240);
+    resize(780, 260);
 }
 
 QPushButton *TfrmReminders::button(const QString &caption) const

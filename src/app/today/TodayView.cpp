@@ -53,6 +53,7 @@ QTableWidget *makeTable(const QStringList &headers, const QString &name, QWidget
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 8); // ten rows in view where room allows
     t->horizontalHeader()->setStretchLastSection(true);
     t->setAlternatingRowColors(true);
     t->setToolTip(QStringLiteral("双击或按回车打开"));

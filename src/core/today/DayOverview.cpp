@@ -73,9 +73,13 @@ Statement money(const Viewer &viewer, const QDate &today)
                 {QStringLiteral("from"), day(lastMonth)},
                 {QStringLiteral("to"), day(thisMonth.addMonths(1).addDays(-1))}};
     QString where = QStringLiteral("o.CreateDate >= :from AND o.CreateDate <= :to");
-    const QString owner = ownerCondition(viewer, QStringLiteral("o"), s.params);
-    if (!owner.isEmpty())
-        where += QStringLiteral(" AND ") + owner;
+    // Two months of creation days, read from the index that holds kind, owner and amount too;
+    // the owner as an expression keeps the engine off the owner's index.
+    const OwnerFilter rule = ListRowOwnerFilter(viewer.userId, viewer.administrator);
+    if (!rule.isEmpty()) {
+        where += QStringLiteral(" AND o.SUser || '' = :SUser");
+        s.params.insert(rule.params);
+    }
     s.sql = QStringLiteral(
                 "SELECT SUM(CASE WHEN o.InOrOut = :in1 AND o.CreateDate >= :m1 THEN o.RMB END), "
                 "SUM(CASE WHEN o.InOrOut = :in2 AND o.CreateDate < :m2 THEN o.RMB END), "
@@ -108,9 +112,14 @@ Statement operations(const Viewer &viewer)
     Statement s;
     // Undated operations are left out: the engines disagree on where NULLs sort.
     QString where = QStringLiteral("o.CreateDate IS NOT NULL");
-    const QString owner = ownerCondition(viewer, QStringLiteral("o"), s.params);
-    if (!owner.isEmpty())
-        where += QStringLiteral(" AND ") + owner;
+    // The owner is tested as an expression, so that the engine walks the creation days backwards
+    // (the owner is in that index too) and stops at the tenth row, rather than sorting every
+    // operation of the user found through the owner index.
+    const OwnerFilter rule = ListRowOwnerFilter(viewer.userId, viewer.administrator);
+    if (!rule.isEmpty()) {
+        where += QStringLiteral(" AND o.SUser || '' = :SUser");
+        s.params.insert(rule.params);
+    }
     s.sql = QStringLiteral("SELECT o.OperateID, o.OperateTitle, c.CustName, o.CreateDate, o.RMB, o.InOrOut "
                            "FROM tblOperates o LEFT JOIN tblCustomers c ON c.CustId = o.CustID WHERE %1 "
                            "ORDER BY o.CreateDate DESC, o.OperateID DESC LIMIT %2")
