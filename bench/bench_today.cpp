@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -82,6 +83,15 @@ qint64 runOurs(const DayOverview::Statement &s)
     }
     Bench::sink = filled;
     return rows;
+}
+
+// This process's processor time: on a machine shared with other work the wall-clock time
+// says more about the others than about us.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 QString blockName(Block b)
@@ -197,19 +207,25 @@ int main(int argc, char *argv[])
         main.resize(1366, 768);
         main.show();
         TodayView *view = nullptr;
+        double cpu0 = cpuMs();
         const double openMs = timeMs([&] {
             view = TodayView::install(main);
             view->start();
             sink = main.grab().width();
         });
-        std::vector<double> refreshes;
-        for (int i = 0; i < options.repeat; ++i)
+        const double openCpu = cpuMs() - cpu0;
+        std::vector<double> refreshes, refreshCpu;
+        for (int i = 0; i < options.repeat; ++i) {
+            cpu0 = cpuMs();
             refreshes.push_back(timeMs([&] {
                 view->reload();
                 sink = main.grab().width();
             }));
-        std::printf("day page: opened and painted in %.1f ms; 刷新 and paint median %.1f ms (%d runs)\n", openMs,
-                    median(refreshes), options.repeat);
+            refreshCpu.push_back(cpuMs() - cpu0);
+        }
+        std::printf("day page: opened and painted in %.1f ms (%.1f ms processor time); 刷新 and paint median %.1f ms "
+                    "(%.1f ms processor time, %d runs)\n",
+                    openMs, openCpu, median(refreshes), median(refreshCpu), options.repeat);
 
         if (!snapshots.isEmpty()) {
             QDir().mkpath(snapshots);
