@@ -49,18 +49,19 @@ QStringList rightsVersion(const SqlDialect &d)
 }
 
 // Schedule reminders (one row per entry and user who asked to be reminded of it) and the
-// indexes that keep the start view's day quick. Moments are
-// ISO texts (yyyy-MM-ddTHH:mm:ss) on both engines. State: 0 pending, 1 done, 2 dismissed.
+// indexes that keep the start view's day quick. Written to be run again harmlessly: a database
+// stamped with an older version may already hold them. Moments are ISO texts
+// (yyyy-MM-ddTHH:mm:ss) on both engines. State: 0 pending, 1 done, 2 dismissed.
 QStringList planReminders(const SqlDialect &)
 {
-    return {QStringLiteral("CREATE TABLE qxrPlanReminder (PlanID INTEGER NOT NULL, Owner VARCHAR(30) NOT NULL, "
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS qxrPlanReminder (PlanID INTEGER NOT NULL, Owner VARCHAR(30) NOT NULL, "
                            "OffsetMinutes INTEGER NOT NULL, PlanAt VARCHAR(19), SnoozedUntil VARCHAR(19), "
                            "State INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (PlanID, Owner))"),
-            QStringLiteral("CREATE INDEX ix_qxrPlanReminder_State_Owner ON qxrPlanReminder (State, Owner)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_qxrPlanReminder_State_Owner ON qxrPlanReminder (State, Owner)"),
             // The start view's day reads these from the index alone: the month's income and
             // expense and the latest operations by creation day, and the settled sums per operation.
-            QStringLiteral("CREATE INDEX ix_qxr_tblOperates_day ON tblOperates (CreateDate, InOrOut, SUser, RMB)"),
-            QStringLiteral("CREATE INDEX ix_qxr_tblOperateDetail_sum ON tblOperateDetail (OperateID, RMB)")};
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_qxr_tblOperates_day ON tblOperates (CreateDate, InOrOut, SUser, RMB)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_qxr_tblOperateDetail_sum ON tblOperateDetail (OperateID, RMB)")};
 }
 
 // Steps after the first schema; append only, never edit a step that has shipped.
