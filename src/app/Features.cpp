@@ -17,6 +17,7 @@
 #include "security/SecurityFeature.h"
 #include "shell/CommandTable.h"
 #include "timeanalysis/TimeAnalysisFeature.h"
+#include "today/TodayFeature.h"
 
 void MainCommands::registerFeatures(CommandTable &table)
 {
@@ -30,6 +31,7 @@ void MainCommands::registerFeatures(CommandTable &table)
     SalespeopleFeature::registerWith(table);
     OperationsFeature::registerWith(table);
     ScheduleFeature::registerWith(table);
+    TodayFeature::registerWith(table); // wraps the schedule's start view
     AccountsFeature::registerWith(table);
     AssignFeature::registerWith(table);
     AnalysisFeature::registerWith(table);

@@ -124,6 +124,8 @@ int run(QApplication &app, const Options &options)
         Database::close();
         return 3;
     }
+    for (const auto &start : MainCommands::windows().started)
+        CommandRunner::guarded(&main, [&] { start(main); });
     const int code = app.exec();
     Database::close();
     return code;

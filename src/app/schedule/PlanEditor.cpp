@@ -19,9 +19,12 @@
 #include "operations/OperateEditor.h"
 #include "report/ReportJob.h"
 #include "reports/ReportData.h"
+#include "schedule/PlanReminders.h"
 #include "schedule/PlanService.h"
+#include "session/Session.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,6 +121,14 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
     add(QStringLiteral("Linkman"), QStringLiteral("联 系 人："), Kind::Text);
     add(QStringLiteral("OperateId"), QStringLiteral("业务项目："), Kind::Text);
     add(QStringLiteral("Memo"), QStringLiteral("备注："), Kind::Memo, true)->widget()->setMaximumHeight(70);
+    // The reminder is the user's own and lives beside the entry; choosing one makes the entry pending.
+    auto *reminderLabel = new QLabel(QStringLiteral("提    醒："), inputs);
+    m_reminder = new QComboBox(inputs);
+    m_reminder->setObjectName(QStringLiteral("Reminder"));
+    for (int offset : PlanReminders::offsets())
+        m_reminder->addItem(PlanReminders::offsetCaption(offset), offset);
+    labelInput(reminderLabel, m_reminder);
+    grid.place(reminderLabel, m_reminder);
     m_form->setLastTarget(m_bar->button(QStringLiteral("保存")));
     pageLayout->addWidget(inputs);
     attend->focusTarget()->installEventFilter(this);
@@ -219,6 +230,26 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
     connect(m_plans, &RecordSet::reloaded, this, reloadCustomer);
     connect(m_plans, &RecordSet::stateChanged, this, reloadCustomer);
     connect(m_plans, &QAbstractItemModel::modelReset, this, reloadCustomer);
+    const auto reloadReminder = [this] { CommandRunner::guarded(this, [this] { showReminder(); }); };
+    connect(m_plans, &RecordSet::currentRowChanged, this, reloadReminder);
+    connect(m_plans, &RecordSet::reloaded, this, reloadReminder);
+    connect(m_plans, &RecordSet::stateChanged, this, [this, reloadReminder](RecordSet::State state) {
+        // A started edit keeps what the user chose; a new entry starts from the default.
+        if (state != RecordSet::State::Edit)
+            reloadReminder();
+    });
+    connect(m_plans, &QAbstractItemModel::modelReset, this, reloadReminder);
+    connect(m_reminder, &QComboBox::activated, this, [this] {
+        if (m_loading)
+            return;
+        m_reminderChanged = true;
+        CommandRunner::guarded(this, [this] {
+            if (m_plans->currentRow() < 0)
+                m_plans->append();
+            else if (!m_plans->isEditing())
+                m_plans->edit();
+        });
+    });
     connect(m_plans, &RecordSet::valueChanged, this, [this, reloadCustomer](int column) {
         if (m_plans->fieldName(column).compare(QStringLiteral("CustID"), Qt::CaseInsensitive) == 0)
             reloadCustomer();
@@ -241,6 +272,33 @@ TfrmPlanNew::TfrmPlanNew(QWidget *parent) : HostedWindow(parent)
             FileArea::instance().pointAtPlans();
         });
     });
+}
+
+void TfrmPlanNew::showReminder()
+{
+    if (m_plans->isEditing() && m_reminderChanged)
+        return; // the user's choice waits for the save
+    int offset = PlanReminders::None;
+    const QVariant id = m_plans->currentRow() >= 0 ? m_plans->value(QStringLiteral("PlanID")) : QVariant();
+    if (m_plans->state() == RecordSet::State::Insert || (m_plans->currentRow() >= 0 && id.isNull()))
+        offset = PlanReminders::defaultOffset();
+    else if (!id.isNull())
+        offset = PlanReminders::offsetOf(id.toInt(), Session::currentUserId());
+    m_loading = true;
+    m_reminder->setCurrentIndex(std::max(0, m_reminder->findData(offset)));
+    m_loading = false;
+    m_reminderChanged = false;
+}
+
+void TfrmPlanNew::storeReminder(int offset)
+{
+    const QVariant id = m_plans->currentRow() >= 0 ? m_plans->value(QStringLiteral("PlanID")) : QVariant();
+    m_reminderChanged = false;
+    if (id.isNull())
+        return;
+    PlanReminders::set(id.toInt(), Session::currentUserId(), offset,
+                       PlanReminders::planMoment(m_plans->value(QStringLiteral("PlanDate")).toDate(),
+                                                 m_plans->value(QStringLiteral("PlanTime")).toString()));
 }
 
 void TfrmPlanNew::focusDate() { m_form->focus(QStringLiteral("PlanDate")); }
@@ -294,8 +352,17 @@ bool TfrmPlanNew::check(bool closing)
 void TfrmPlanNew::store()
 {
     FileArea::instance().pointAtPlans();
-    if (m_plans->isEditing())
-        m_form->store(false);
+    if (!m_plans->isEditing())
+        return;
+    const bool inserting = m_plans->state() == RecordSet::State::Insert;
+    const bool reminderChanged = m_reminderChanged;
+    const int chosen = m_reminder->currentData().toInt();
+    m_form->store(false);
+    // Stored with the entry: a new entry gets the chosen (or default) reminder, a changed one
+    // follows its new day and time.
+    if (!m_plans->isEditing() && (inserting || reminderChanged || chosen != PlanReminders::None))
+        storeReminder(chosen);
+    showReminder();
 }
 
 void TfrmPlanNew::insertPlan()
@@ -344,11 +411,12 @@ bool TfrmPlanNew::settle(bool closing)
     if (!m_plans->isEditing())
         return true;
     // Closing asks about any edit; moving on asks only when something was changed.
-    if (!closing && !m_form->isPending()) {
+    if (!closing && !m_form->isPending() && !m_reminderChanged) {
         m_plans->cancel(); // an edit without changes
         return true;
     }
     if (!Prompter::yesNo(this, PlanService::closeQuestion())) {
+        m_reminderChanged = false;
         m_plans->cancel();
         return true;
     }

@@ -2,6 +2,7 @@
 #include "shell/HostedWindow.h"
 
 class CommandBar;
+class QComboBox;
 class DataGrid;
 class LookupCombo;
 class QPushButton;
@@ -30,6 +31,8 @@ public:
     RecordSet *customerContactRecords() const { return m_contactRecords; }
     CommandBar *contactRecordCommands() const { return m_recordBar; }
     CommandBar *operationCommands() const { return m_operationBar; }
+    // "提醒：" the current user's reminder of the entry (kept beside the entry, not in tblPlan).
+    QComboBox *reminderInput() const { return m_reminder; }
 
     void focusDate();
 
@@ -57,6 +60,8 @@ private:
     bool check(bool closing);
     void store();
     void showCustomer();
+    void showReminder();
+    void storeReminder(int offset);
 
     RecordSet *m_plans = nullptr;
     RecordSet *m_customers = nullptr; // tblCustomers2, the drop-down's rows
@@ -74,4 +79,6 @@ private:
     RecordNavigator *m_nav = nullptr;
     QTabWidget *m_tabs = nullptr;
     bool m_loading = false;
+    QComboBox *m_reminder = nullptr;
+    bool m_reminderChanged = false;
 };

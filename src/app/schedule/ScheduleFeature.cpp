@@ -1,8 +1,10 @@
 #include "ScheduleFeature.h"
 #include "PlanList.h"
 #include "PlanStartView.h"
+#include "ReminderNotice.h"
 #include "ScheduleWindows.h"
 
+#include "session/Clock.h"
 #include "shell/CommandTable.h"
 
 using namespace MainCommands;
@@ -22,4 +24,6 @@ void ScheduleFeature::registerWith(CommandTable &table)
         auto *view = new PlanStartView(shell, parent);
         return StartView{view, [view] { view->load(); }};
     };
+    // The reminders missed while the program was closed, then the due ones as they come.
+    table.windows().started << [](Shell &shell) { ReminderWatcher::of(shell).start(Clock::system()); };
 }

@@ -4,6 +4,8 @@
 
 #include "shell/Shell.h"
 #include "maintenance/FileArea.h"
+#include "db/RecordSet.h"
+#include "form/CommandBar.h"
 #include "schedule/PlanService.h"
 
 #include <QAction>
@@ -48,3 +50,14 @@ void ScheduleWindows::showEditor()
 }
 
 void ScheduleWindows::showList() { m_shell.host(m_list, kPage); }
+
+bool ScheduleWindows::openEntry(int planId)
+{
+    if (!m_editor->settle(false))
+        return false;
+    openList();
+    if (!m_list->plans()->locate(QStringLiteral("PlanID"), planId))
+        return false;
+    m_list->commands()->run(QStringLiteral("修改"));
+    return true;
+}

@@ -20,6 +20,11 @@ public:
     // The "日程安排" command after its log line: preparation, file area shown and pointed at the
     // schedule folder, list hosted.
     void openList();
+    // One entry in the editor, from a reminder or the day view (after the caller's log line):
+    // the list shows every entry, the entry is made current and "修改" runs as its button does
+    // (so a user without the right is left on the list at that entry). False when the entry is
+    // gone or a pending edit stays. Throws DbError.
+    bool openEntry(int planId);
 
 private:
     explicit ScheduleWindows(Shell &shell);

@@ -75,6 +75,9 @@ struct Windows {
     std::function<StartView(Shell &, QWidget *parent)> startView;     // PnClient below its banner
     std::function<FileAreaWindow(Shell &, const FileAreaHooks &)> fileArea;
     std::function<bool()> login;                                      // true: a user logged in
+    // Work a feature starts once the user is in and the main window shows (each may throw
+    // DbError; a failure is reported and the others still start).
+    QList<std::function<void(Shell &)>> started;
 };
 
 // What a feature registers with. Commands appear in the menu order of the shell's layout; a

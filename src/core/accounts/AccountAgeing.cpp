@@ -118,6 +118,28 @@ QString statement(Direction direction, bool bySalesperson)
         .arg(sums.join(QStringLiteral(", ")), balance, balanceColumn(), source(direction, bySalesperson));
 }
 
+QString overdueStatement(int limit)
+{
+    // The accounts statement's rows are operations with at least one sub-item and a known
+    // customer; an operation or sub-item sum without amount leaves the balance empty, which the
+    // sum skips, as there.
+    return QStringLiteral(
+               "SELECT c.CustId AS CustID, c.CustName, t.Overdue FROM ("
+               "SELECT o.CustID, SUM(o.RMB - s.sumRMB) AS Overdue FROM tblOperates o INNER JOIN "
+               "(SELECT OperateID, SUM(RMB) AS sumRMB FROM tblOperateDetail GROUP BY OperateID) s "
+               "ON s.OperateID = o.OperateID WHERE o.InOrOut = :InOrOut AND %1 < :overdueFrom GROUP BY o.CustID) t "
+               "INNER JOIN tblCustomers c ON c.CustId = t.CustID WHERE t.Overdue > 0 "
+               "ORDER BY t.Overdue DESC, c.CustId LIMIT %2")
+        .arg(QString(kDue).replace(QStringLiteral("a."), QStringLiteral("o.")))
+        .arg(limit);
+}
+
+QVariantMap overdueParams(Direction direction, const QDate &today, int days)
+{
+    return {{QStringLiteral("InOrOut"), DataModule::directionText(direction)},
+            {QStringLiteral("overdueFrom"), Database::dialect().toDb(today.addDays(-days), ColType::Date)}};
+}
+
 QVariantMap params(Direction direction, const QDate &today, const QString &operaterId)
 {
     QVariantMap p = baseParams(direction, operaterId);

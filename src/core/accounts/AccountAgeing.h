@@ -45,6 +45,13 @@ RecordSet *createOperations(QObject *parent);
 void showOperations(RecordSet *rows, Direction direction, const QDate &today, const QString &operaterId,
                     const QString &custId);
 
+// The customers whose balance more than `days` past its due day is largest: CustID, CustName
+// and Overdue (that balance, above 0), largest first, at most `limit` rows. The same sums as
+// the buckets past `days` of statement(), read in one pass over the sub-items instead of per
+// operation group, so that it stays quick on large data. Bound values in params.
+QString overdueStatement(int limit);
+QVariantMap overdueParams(Direction direction, const QDate &today, int days);
+
 // Column sums over the rows: the buckets, then Balance (what the statement's balances add up to).
 QList<double> totals(const RecordSet &rows);
 
