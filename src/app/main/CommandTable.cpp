@@ -19,6 +19,7 @@
 #include "customers/CustomerController.h"
 #include "maintenance/ToolsWindow.h"
 #include "reference/ReferenceEditor.h"
+#include "importing/ImportWindow.h"
 
 #include "security/CurrentRights.h"
 
@@ -157,13 +158,24 @@ QList<Command> build()
     {
         Command &c = b.add(QStringLiteral("Act_DataIn"), QStringLiteral("掌握快名通数据导入(.dbf)"), kSys, QStringLiteral("系统设置-数据导入-掌握快名通"));
         c.submenu = QStringLiteral("数据导入");
+        c.hiddenItem = true;
         c.effect = [](TfrmMain &w) { w.openDataImport(false); };
     }
     {
         Command &c = b.add(QStringLiteral("Act_DataInHW"), QStringLiteral("汉王名片通数据导入(.xls)"), kSys, QStringLiteral("系统设置-数据导入-汉王名片通"));
         c.submenu = QStringLiteral("数据导入");
+        c.hiddenItem = true;
         c.effect = [](TfrmMain &w) { w.openDataImport(true); };
     }
+    // --- import of customers and contacts
+    {
+        Command &c = right(b.add(QStringLiteral("Act_ImportRecords"), QStringLiteral("导入客户/联系人..."), kSys,
+                                 QStringLiteral("系统设置-数据导入-导入客户/联系人")), "108");
+        c.submenu = QStringLiteral("数据导入");
+        c.hint = QStringLiteral("从 CSV 或 Excel 文件导入客户和联系人");
+        c.effect = [](TfrmMain &w) { TfrmImport::open(&w); };
+    }
+    // --- end of import
     b.separator();
     {
         Command &c = right(b.add(QStringLiteral("Act_Server"), QStringLiteral("服务器设置"), kSys, QStringLiteral("系统设置-服务器设置")), "107");
