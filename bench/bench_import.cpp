@@ -202,8 +202,12 @@ int main(int argc, char *argv[])
         const double theirs = t.nsecsElapsed() / 1e6;
 
         const Run fromCsv = importFile(csv);
-        Sql::exec(QStringLiteral("DELETE FROM tblCustomers"));
-        QDir(FileArea::root()).removeRecursively();
+        // The workbook goes into a second new database, as the CSV went into the first.
+        QTemporaryDir second;
+        if (!createDatabase("bench_import", second.path()))
+            return 1;
+        InitialData::seed(QString());
+        seedLists();
         const Run fromXlsx = importFile(xlsx);
         const int storedRows = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers")).toInt();
 

@@ -615,7 +615,8 @@ void TestMainWindow::menuStructure()
         QCOMPARE(visibleItems(menu), items);
     }
 
-    // The import submenu shows the customer and contact import; its two old windows stay hidden in it.
+    // The import submenu holds the customer and contact import; its two old windows stay hidden,
+    // reachable as commands only.
     QMenu *sys = menuTitled(w, "系统设置(&S)");
     auto *import = sys->findChild<QMenu *>("N数据导入");
     QVERIFY(import);
@@ -626,7 +627,8 @@ void TestMainWindow::menuStructure()
     QStringList held;
     for (QAction *a : import->actions())
         held << a->text();
-    QCOMPARE(held, (QStringList{"掌握快名通数据导入(.dbf)", "汉王名片通数据导入(.xls)", "导入客户/联系人..."}));
+    QCOMPARE(held, (QStringList{"导入客户/联系人..."}));
+    QVERIFY(w.action("Act_DataIn") && w.action("Act_DataInHW"));
 
     // Navigation pages and their buttons, in order.
     auto *toolbox = w.findChild<QToolBox *>("PnLeft");

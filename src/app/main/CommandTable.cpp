@@ -158,13 +158,13 @@ QList<Command> build()
     {
         Command &c = b.add(QStringLiteral("Act_DataIn"), QStringLiteral("掌握快名通数据导入(.dbf)"), kSys, QStringLiteral("系统设置-数据导入-掌握快名通"));
         c.submenu = QStringLiteral("数据导入");
-        c.hiddenItem = true;
+        c.hidden = true; // the submenu shows the import of customers and contacts only
         c.effect = [](TfrmMain &w) { w.openDataImport(false); };
     }
     {
         Command &c = b.add(QStringLiteral("Act_DataInHW"), QStringLiteral("汉王名片通数据导入(.xls)"), kSys, QStringLiteral("系统设置-数据导入-汉王名片通"));
         c.submenu = QStringLiteral("数据导入");
-        c.hiddenItem = true;
+        c.hidden = true; // the submenu shows the import of customers and contacts only
         c.effect = [](TfrmMain &w) { w.openDataImport(true); };
     }
     // --- import of customers and contacts

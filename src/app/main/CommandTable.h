@@ -34,7 +34,6 @@ struct Command {
     QString right;      // code for Gate::Right
     QString logText;    // written first, also when the command is then refused
     bool hidden = false;           // exists, reachable only by its shortcut
-    bool hiddenItem = false;       // in its submenu but not shown there (the two old import windows)
     bool separatorBefore = false;  // a separator line above the item
     bool checkable = false;        // the two "窗口" items
     bool adminCheck = false;       // refuses a non-administrator when it runs

@@ -186,12 +186,10 @@ void TfrmMain::buildMenus()
             if (!sub) {
                 sub = menu->addMenu(c.submenu);
                 sub->setObjectName(QStringLiteral("N") + c.submenu);
-                sub->menuAction()->setVisible(false); // shown once it holds an item that is shown
+                sub->menuAction()->setVisible(false); // shown once it holds an item
                 submenus.insert(c.submenu, sub);
             }
-            a->setVisible(!c.hiddenItem);
-            if (!c.hiddenItem)
-                sub->menuAction()->setVisible(true);
+            sub->menuAction()->setVisible(true);
             sub->addAction(a);
             continue;
         }

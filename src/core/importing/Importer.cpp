@@ -12,6 +12,7 @@
 #include "session/WorkProgress.h"
 
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -124,6 +125,19 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
 
         std::unique_ptr<TransactionGuard> tx;
         std::unique_ptr<Inserter> inserter;
+        // A large import into the embedded file touches every index of the table in a random
+        // order: with the engine's small default page cache those pages would be written out to
+        // the WAL and read back again and again. The cache is widened for the import only.
+        const bool embedded = !Database::dialect().isPostgres();
+        int oldCache = 0;
+        if (!options.dryRun && embedded) {
+            oldCache = Sql::scalar(QStringLiteral("PRAGMA cache_size")).toInt();
+            Sql::exec(QStringLiteral("PRAGMA cache_size = -65536"));
+        }
+        const auto restoreCache = qScopeGuard([&] {
+            if (!options.dryRun && embedded)
+                QSqlQuery(Database::connection()).exec(QStringLiteral("PRAGMA cache_size = %1").arg(oldCache));
+        });
         if (!options.dryRun) {
             tx = std::make_unique<TransactionGuard>();
             inserter = std::make_unique<Inserter>(table(kind), columns);
