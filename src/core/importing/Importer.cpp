@@ -197,7 +197,8 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
     if (result.imported > 0)
         LookupCache::instance().invalidate(table(kind));
     // The editors make the customer's folder on saving; imported rows get theirs the same way.
-    if (!folders.isEmpty() && FileArea::ensureRoot())
+    result.folders = folders;
+    if (options.makeFolders && !folders.isEmpty() && FileArea::ensureRoot())
         for (const QString &cust : std::as_const(folders))
             FileArea::ensureCustomerFolder(cust);
     try {

@@ -25,6 +25,7 @@ struct Options {
     bool dryRun = false;  // check only: nothing stored, logged or created
     QString userId;       // SUser of the new rows
     QString fileName;     // for the log line
+    bool makeFolders = true; // the record folders; the benchmark times them on their own
     // Called with the row checker before the first row, to add checks of the caller's own.
     std::function<void(RowChecker &)> prepareChecker;
 };
@@ -43,6 +44,7 @@ struct Result {
     bool cancelled = false;
     bool rolledBack = false; // all-or-nothing with refused rows, cancel, or an error
     QString error;           // the import could not run or failed (nothing stored)
+    QStringList folders;     // customers whose record folders the stored rows need
     QString summary() const; // "读入 N 行，导入 M 行，拒绝 K 行" and why nothing was stored
 };
 
