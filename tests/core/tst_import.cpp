@@ -178,6 +178,7 @@ private slots:
     void cancelRollsBack();
     void contactRows();
     void commandLine();
+    void olderDatabaseGivesAdministratorsTheRight();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -523,6 +524,22 @@ void TestImport::commandLine()
 
     const auto usage = run({"--skip-bad", "--all-or-nothing"});
     QCOMPARE(usage.first, 2);
+}
+
+// A database made before the import right existed: its administrators get 108 when it is opened,
+// ordinary users do not.
+void TestImport::olderDatabaseGivesAdministratorsTheRight()
+{
+    const SqlDialect &d = Database::dialect();
+    Sql::exec(QStringLiteral("DELETE FROM tblUserRight WHERE RightID = '108'"));
+    Sql::exec(QStringLiteral("INSERT INTO tblUser (UserID, UserName, Sys) VALUES ('boss', '经理', %1), ('op', '操作员', %2)")
+                  .arg(d.boolLiteral(true), d.boolLiteral(false)));
+    Sql::exec(QStringLiteral("UPDATE qxr_schema SET version = 2"));
+    Database::close();
+    QString error;
+    QVERIFY2(Database::open(m_env->location(), &error), qPrintable(error));
+    QCOMPARE(column(QStringLiteral("SELECT UserID FROM tblUserRight WHERE RightID = '108' ORDER BY UserID")),
+             (QStringList{"Admin", "boss"}));
 }
 
 QTEST_GUILESS_MAIN(TestImport)
