@@ -6,6 +6,7 @@
 #include "board/BoardFeature.h"
 #include "contacts/ContactsFeature.h"
 #include "customers/CustomersFeature.h"
+#include "importing/ImportingFeature.h"
 #include "log/LogFeature.h"
 #include "mail/MailFeature.h"
 #include "main/MainWindowCommands.h"
@@ -24,6 +25,7 @@ void MainCommands::registerFeatures(CommandTable &table)
     MainWindowCommands::registerWith(table);
     SecurityFeature::registerWith(table);
     MaintenanceFeature::registerWith(table);
+    ImportingFeature::registerWith(table);
     LogFeature::registerWith(table);
     ReferenceFeature::registerWith(table);
     CustomersFeature::registerWith(table);

@@ -39,6 +39,14 @@ QString usage()
         "  demo --customers N [--seed S]\n"
         "       向 Server.txt 指定的数据库写入演示数据：N 个客户及按比例的联系人、业务、\n"
         "       业务子项、业务员、日程安排、客户接触记录和用户。相同的 S 产生相同的数据。\n"
+        "  import customers|contacts FILE [--sheet N] [--mapping FILE]\n"
+        "       [--skip-bad | --all-or-nothing] [--dry-run] [--user ID] [--report FILE]\n"
+        "       从 CSV（UTF-8 或 GB18030/GBK；逗号、分号或制表符分隔）或 Excel 工作簿（.xlsx，\n"
+        "       默认第一个工作表，--sheet 指定序号或名称）导入客户或联系人。第一行为表头，\n"
+        "       对应关系由表头推断，--mapping 文件的“表头=字段”行可修改。每行按编辑窗口的\n"
+        "       规则检查；--all-or-nothing（默认）有任何一行被拒绝就不导入，--skip-bad 只导入\n"
+        "       通过的行；--dry-run 只检查。--user 为导入的用户（默认 Admin），--report 把\n"
+        "       被拒绝的行及原因存为 CSV 文件。\n"
         "\n"
         "退出码: 0 成功，1 执行失败，2 调用错误。\n");
 }

@@ -26,5 +26,6 @@ QString openProgramDatabase();
 
 int runInit(QStringList args);
 int runDemo(QStringList args);
+int runImport(QStringList args);
 
 } // namespace Cli

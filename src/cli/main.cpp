@@ -59,6 +59,8 @@ int main(int argc, char *argv[])
         return Cli::runInit(args);
     if (command == QLatin1String("demo"))
         return Cli::runDemo(args);
+    if (command == QLatin1String("import"))
+        return Cli::runImport(args);
     if (command == QLatin1String("print"))
         return runPrintCommand(args);
 

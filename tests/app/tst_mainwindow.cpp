@@ -41,7 +41,7 @@ const QHash<QString, QString> &commandOfCode()
     static const QHash<QString, QString> map = {
         {"101", "Act_Password"},      {"102", "Act_UserManage"},     {"103", "Act_Backup"},
         {"104", "Act_Restore"},       {"105", "Act_SysLog"},         {"106", "Act_UserRegist"},
-        {"107", "Act_Server"},        {"201", "Act_Department"},     {"202", "Act_Region"},
+        {"107", "Act_Server"},        {"108", "Act_ImportRecords"},  {"201", "Act_Department"},     {"202", "Act_Region"},
         {"203", "Act_Country"},       {"204", "Act_CurrencyRate"},   {"205", "Act_FinanceOrgan"},
         {"206", "Act_Vocation"},      {"207", "Act_OperateStyle"},   {"208", "Act_OperateOrigin"},
         {"209", "Act_OperateState"},  {"210", "Act_CustLevel"},      {"211", "Act_CustState"},
@@ -595,7 +595,8 @@ void TestMainWindow::menuStructure()
                                   "工具(&T)", "窗口(&W)", "帮助(&H)"}));
 
     const QList<QPair<QString, QStringList>> expected = {
-        {"系统设置(&S)", {"口令设置", "用户管理", "-", "数据备份", "数据恢复", "-", "系统日志", "用户信息", "-", "退出系统(&X)"}},
+        {"系统设置(&S)", {"口令设置", "用户管理", "-", "数据备份", "数据恢复", "-", "系统日志", "用户信息", "-", "数据导入", "-",
+                           "退出系统(&X)"}},
         {"基础资料(&B)", {"部门设置", "地区设置", "国家信息", "-", "币别汇率设置", "金融机构设置", "行业类别设置", "-",
                            "业务类型设置", "业务来源设置", "业务状态设置", "-", "客户级别定义", "客户状态定义", "客户来源定义"}},
         {"客户业务管理(&C)", {"客户资料", "联系人资料", "业务员资料", "-", "业务资料", "-", "日程安排", "-", "应收账款",
@@ -614,14 +615,20 @@ void TestMainWindow::menuStructure()
         QCOMPARE(visibleItems(menu), items);
     }
 
-    // The hidden import submenu holds its two windows.
+    // The import submenu holds the customer and contact import; its two old windows stay hidden,
+    // reachable as commands only.
     QMenu *sys = menuTitled(w, "系统设置(&S)");
     auto *import = sys->findChild<QMenu *>("N数据导入");
     QVERIFY(import);
     QVERIFY(sys->actions().contains(import->menuAction()));
     QCOMPARE(import->title(), QStringLiteral("数据导入"));
-    QVERIFY(!import->menuAction()->isVisible());
-    QCOMPARE(visibleItems(import), (QStringList{"掌握快名通数据导入(.dbf)", "汉王名片通数据导入(.xls)"}));
+    QVERIFY(import->menuAction()->isVisible());
+    QCOMPARE(visibleItems(import), (QStringList{"导入客户/联系人..."}));
+    QStringList held;
+    for (QAction *a : import->actions())
+        held << a->text();
+    QCOMPARE(held, (QStringList{"导入客户/联系人..."}));
+    QVERIFY(w.action("Act_DataIn") && w.action("Act_DataInHW"));
 
     // Navigation pages and their buttons, in order.
     auto *toolbox = w.findChild<QToolBox *>("PnLeft");

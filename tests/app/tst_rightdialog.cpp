@@ -241,7 +241,7 @@ void TestRightDialog::selectAllPerPage_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("codes");
     QTest::addColumn<bool>("withFlags");
-    QTest::newRow("系统设置") << 0 << QStringList{"101", "102", "103", "104", "105", "106", "107"} << false;
+    QTest::newRow("系统设置") << 0 << QStringList{"101", "102", "103", "104", "105", "106", "107", "108"} << false;
     QTest::newRow("基础资料") << 1 << QStringList{"201", "206", "207", "212"} << true;
     QTest::newRow("客户业务管理") << 2 << QStringList{"301", "305", "306", "307"} << true;
     QTest::newRow("图表分析") << 3 << QStringList{"401", "412", "413", "414"} << false;

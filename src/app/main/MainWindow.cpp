@@ -179,9 +179,10 @@ void TfrmMain::buildMenus()
             if (!sub) {
                 sub = menu->addMenu(c.submenu);
                 sub->setObjectName(QStringLiteral("N") + c.submenu);
-                sub->menuAction()->setVisible(false); // a hidden item of the menu
+                sub->menuAction()->setVisible(false); // shown once it holds an item
                 submenus.insert(c.submenu, sub);
             }
+            sub->menuAction()->setVisible(true);
             sub->addAction(a);
             continue;
         }

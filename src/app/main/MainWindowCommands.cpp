@@ -23,12 +23,14 @@ void MainWindowCommands::registerWith(CommandTable &table)
         Command &c = table.add(QStringLiteral("Act_DataIn"), QStringLiteral("掌握快名通数据导入(.dbf)"), kSys,
                                QStringLiteral("系统设置-数据导入-掌握快名通"));
         c.submenu = QStringLiteral("数据导入");
+        c.hidden = true; // the submenu shows the import of customers and contacts only
         c.effect = [](Shell &s) { mainOf(s).openDataImport(false); };
     }
     {
         Command &c = table.add(QStringLiteral("Act_DataInHW"), QStringLiteral("汉王名片通数据导入(.xls)"), kSys,
                                QStringLiteral("系统设置-数据导入-汉王名片通"));
         c.submenu = QStringLiteral("数据导入");
+        c.hidden = true; // the submenu shows the import of customers and contacts only
         c.effect = [](Shell &s) { mainOf(s).openDataImport(true); };
     }
     table.separator();

@@ -29,7 +29,7 @@ const QStringList &layout()
     static const QStringList names = {
         // 系统设置
         "Act_Password", "Act_UserManage", "Act_Backup", "Act_Restore", "Act_SysLog", "Act_UserRegist",
-        "Act_DataIn", "Act_DataInHW", "Act_Server", "Act_Exit",
+        "Act_DataIn", "Act_DataInHW", "Act_ImportRecords", "Act_Server", "Act_Exit",
         // 基础资料
         "Act_Department", "Act_Region", "Act_Country", "Act_CurrencyRate", "Act_FinanceOrgan", "Act_Vocation",
         "Act_OperateStyle", "Act_OperateOrigin", "Act_OperateState", "Act_CustLevel", "Act_CustState",

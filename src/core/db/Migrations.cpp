@@ -82,6 +82,19 @@ QStringList planReminders(const SqlDialect &)
             QStringLiteral("CREATE INDEX IF NOT EXISTS ix_qxr_tblOperateDetail_sum ON tblOperateDetail (OperateID, RMB)")};
 }
 
+// The right to import customers and contacts (108) came after the catalogue: administrators of
+// an existing database get it as a new database's Admin does. Data only, so a new database,
+// seeded from the catalogue, does not need the step.
+QStringList importRight(const SqlDialect &d)
+{
+    const QString yes = d.boolLiteral(true);
+    return {QStringLiteral("INSERT INTO tblUserRight (UserID, RightID, %1, %2, %3, %4, %5) "
+                           "SELECT u.UserID, '108', %6, %6, %6, %6, %6 FROM tblUser u WHERE u.Sys = %6 AND NOT EXISTS "
+                           "(SELECT 1 FROM tblUserRight r WHERE r.UserID = u.UserID AND r.RightID = '108')")
+                .arg(d.ident(QStringLiteral("Insert")), d.ident(QStringLiteral("Modify")), d.ident(QStringLiteral("Delete")),
+                     d.ident(QStringLiteral("Query")), d.ident(QStringLiteral("Print")), yes)};
+}
+
 // Steps after the first schema; append only, never edit a step that has shipped.
 const QList<Step> &steps()
 {
@@ -89,6 +102,7 @@ const QList<Step> &steps()
         {2, rightsVersion, true},
         {3, mailLog, true},
         {4, planReminders, true},
+        {5, importRight, false},
     };
     return all;
 }

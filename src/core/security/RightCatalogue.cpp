@@ -26,6 +26,9 @@ QList<RightEntry> build()
                                            QStringLiteral("服务器设置")};
         e << same(c, labels.at(QString::fromLatin1(c).toInt() - 101), sys, None);
     }
+    // Import of customers and contacts (系统设置 › 数据导入).
+    e << RightEntry{QStringLiteral("108"), QStringLiteral("导入客户/联系人"), sys, None, QStringLiteral("导入客户/联系人..."),
+                    true, true};
     const QStringList baseLabels = {QStringLiteral("部门设置"),   QStringLiteral("地区设置"),
                                     QStringLiteral("国家信息"),   QStringLiteral("币别汇率设置"),
                                     QStringLiteral("金融机构设置"), QStringLiteral("行业类别设置"),

@@ -29,7 +29,7 @@ struct RightEntry {
 
 namespace RightCatalogue {
 
-const QList<RightEntry> &entries();       // in editor order 101-107, 201-212, 301-307, 401-414, 501-503
+const QList<RightEntry> &entries();       // in editor order 101-108, 201-212, 301-307, 401-414, 501-503
 const RightEntry *find(const QString &code);
 QStringList pages();                      // "系统设置", "基础资料", "客户业务管理", "图表分析", "工具"
 // The code whose holding enables a main-window command; empty when no code does.

@@ -1,0 +1,237 @@
+// Times the import of customers from a CSV file and from an XLSX workbook holding the same rows
+// (every row checked as the editors check it, one transaction) against the
+// sqlite3 command-line tool's ".import" of the same CSV into a plain table of a new database.
+// Prints the ratios (ours / sqlite3; the sqlite3 time includes starting the tool) and the peak
+// memory of each import (the process's resident high-water mark, reset before each one). The
+// record folders the import makes after its commit are timed on their own ("folders ms").
+//   bench_import [--customers N]
+#include "BenchSupport.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/InitialData.h"
+#include "db/Sql.h"
+#include "importing/ImportMapping.h"
+#include "importing/Importer.h"
+#include "importing/TableReader.h"
+#include "maintenance/FileArea.h"
+#include "session/AppPaths.h"
+#include "session/Session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <xlsxwriter.h>
+
+namespace {
+
+const QStringList kHeader = {QStringLiteral("客户代码"), QStringLiteral("客户名称"), QStringLiteral("行业类别"),
+                             QStringLiteral("客户来源"), QStringLiteral("客户级别"), QStringLiteral("客户状态"),
+                             QStringLiteral("建档日期"), QStringLiteral("业务员"), QStringLiteral("公司电话"),
+                             QStringLiteral("Email邮箱"), QStringLiteral("详细地址"), QStringLiteral("备注")};
+
+// Reference lists by code for some rows and by name for others, as a real sheet mixes them.
+QStringList rowOf(int i)
+{
+    const QString n = QString::number(i);
+    return {QStringLiteral("IMP%1").arg(i, 6, 10, QLatin1Char('0')),
+            QStringLiteral("北京测试%1贸易有限公司").arg(n),
+            i % 2 ? QStringLiteral("V%1").arg(i % 5) : QStringLiteral("行业%1").arg(i % 5),
+            QStringLiteral("O%1").arg(i % 3),
+            i % 3 ? QStringLiteral("L%1").arg(i % 4) : QStringLiteral("级别%1").arg(i % 4),
+            QStringLiteral("S%1").arg(i % 2),
+            QDate(2020, 1, 1).addDays(i % 2000).toString(Qt::ISODate),
+            QStringLiteral("P%1").arg(i % 20),
+            QStringLiteral("010-%1").arg(60000000 + i),
+            QStringLiteral("c%1@example.com").arg(n),
+            QStringLiteral("北京市海淀区中关村大街%1号").arg(i % 999),
+            QStringLiteral("导入基准行 %1").arg(n)};
+}
+
+QString csvCell(const QString &s)
+{
+    return s.contains(QLatin1Char(',')) || s.contains(QLatin1Char('"')) ? QLatin1Char('"') + QString(s).replace("\"", "\"\"") + QLatin1Char('"') : s;
+}
+
+bool writeCsv(const QString &path, int rows)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const auto line = [&](const QStringList &cells) {
+        QStringList out;
+        for (const QString &c : cells)
+            out << csvCell(c);
+        f.write((out.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
+    };
+    line(kHeader);
+    for (int i = 0; i < rows; ++i)
+        line(rowOf(i));
+    return true;
+}
+
+bool writeXlsx(const QString &path, int rows)
+{
+    lxw_workbook_options opt{};
+    opt.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &opt);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "客户");
+    lxw_format *dateFormat = workbook_add_format(wb);
+    format_set_num_format(dateFormat, "yyyy-mm-dd");
+    for (int c = 0; c < kHeader.size(); ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), kHeader.at(c).toUtf8().constData(), nullptr);
+    for (int i = 0; i < rows; ++i) {
+        const QStringList r = rowOf(i);
+        for (int c = 0; c < r.size(); ++c) {
+            if (c == 6) {
+                const QDate d = QDate::fromString(r.at(c), Qt::ISODate);
+                lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+                worksheet_write_datetime(ws, lxw_row_t(i + 1), lxw_col_t(c), &dt, dateFormat);
+            } else {
+                worksheet_write_string(ws, lxw_row_t(i + 1), lxw_col_t(c), r.at(c).toUtf8().constData(), nullptr);
+            }
+        }
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+void seedLists()
+{
+    const QList<QPair<QString, QString>> lists = {
+        {QStringLiteral("INSERT INTO tblVocation (VocationId, VocationName) VALUES (:c, :n)"), QStringLiteral("V|行业|5")},
+        {QStringLiteral("INSERT INTO tblCustOrigin (OriginID, OriginName) VALUES (:c, :n)"), QStringLiteral("O|来源|3")},
+        {QStringLiteral("INSERT INTO tblCustLevel (LevelID, LevelName) VALUES (:c, :n)"), QStringLiteral("L|级别|4")},
+        {QStringLiteral("INSERT INTO tblCustState (StateID, StateName) VALUES (:c, :n)"), QStringLiteral("S|状态|2")},
+        {QStringLiteral("INSERT INTO tblOperaters (OperaterID, Name) VALUES (:c, :n)"), QStringLiteral("P|业务员|20")},
+    };
+    for (const auto &[sql, spec] : lists) {
+        const QStringList p = spec.split(QLatin1Char('|'));
+        for (int i = 0; i < p.at(2).toInt(); ++i)
+            Sql::exec(sql, {{QStringLiteral("c"), p.at(0) + QString::number(i)}, {QStringLiteral("n"), p.at(1) + QString::number(i)}});
+    }
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+struct Run {
+    double ms = 0;
+    double mb = 0;
+    double folderMs = 0;
+    Importer::Result result;
+};
+
+Run importFile(const QString &path)
+{
+    Run run;
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    std::unique_ptr<TableReader> reader = TableReader::open(path, 0, &error);
+    if (!reader)
+        throw DbError(error);
+    QStringList header;
+    reader->next(&header);
+    ImportMapping mapping(ImportFields::Kind::Customers, header);
+    mapping.propose();
+    Importer::Options options;
+    options.policy = Importer::Policy::AllOrNothing;
+    options.userId = QStringLiteral("Admin");
+    options.makeFolders = false;
+    run.result = Importer::run(*reader, mapping, options);
+    run.ms = t.nsecsElapsed() / 1e6;
+    run.mb = peakMb();
+    // The record folders the import makes after its commit, timed on their own: they are the
+    // file system's work, one mkdir per new customer.
+    QElapsedTimer f;
+    f.start();
+    if (FileArea::ensureRoot())
+        for (const QString &cust : std::as_const(run.result.folders))
+            FileArea::ensureCustomerFolder(cust);
+    run.folderMs = f.nsecsElapsed() / 1e6;
+    if (!run.result.error.isEmpty() || run.result.imported != run.result.rows)
+        throw DbError(QStringLiteral("import failed: %1 %2").arg(run.result.summary(), run.result.error));
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    using namespace Bench;
+    QCoreApplication app(argc, argv);
+    const Options options = parseOptions(argc, argv, 1);
+    const QString sqlite3 = findSqlite3("bench_import");
+    if (sqlite3.isEmpty())
+        return 1;
+    QTemporaryDir dir;
+    if (!createDatabase("bench_import", dir.path()))
+        return 1;
+    const int n = options.customers;
+    const QString csv = dir.filePath(QStringLiteral("customers.csv"));
+    const QString xlsx = dir.filePath(QStringLiteral("customers.xlsx"));
+    try {
+        InitialData::seed(QString());
+        seedLists();
+        Session::setCurrentUserId(QStringLiteral("Admin"));
+        const double genMs = timeMs([&] {
+            if (!writeCsv(csv, n) || !writeXlsx(xlsx, n))
+                throw DbError(QStringLiteral("cannot write the files"));
+        });
+        std::printf("files: %d customers, CSV %.1f MB, XLSX %.1f MB, written in %.1f s\n", n,
+                    QFileInfo(csv).size() / 1048576.0, QFileInfo(xlsx).size() / 1048576.0, genMs / 1000);
+
+        // sqlite3's own import of the same CSV into a plain table of a new database file.
+        const QString plain = dir.filePath(QStringLiteral("plain.db"));
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer t;
+        t.start();
+        p.start(sqlite3, {plain, QStringLiteral(".mode csv"), QStringLiteral(".import %1 customers").arg(csv)});
+        if (!p.waitForFinished(600000) || p.exitCode() != 0)
+            throw DbError(QStringLiteral("sqlite3 .import failed: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+        const double theirs = t.nsecsElapsed() / 1e6;
+
+        const Run fromCsv = importFile(csv);
+        // The workbook goes into a second new database, as the CSV went into the first.
+        QTemporaryDir second;
+        if (!createDatabase("bench_import", second.path()))
+            return 1;
+        InitialData::seed(QString());
+        seedLists();
+        const Run fromXlsx = importFile(xlsx);
+        const int storedRows = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers")).toInt();
+
+        std::printf("%-26s %10s %10s %8s %10s %12s\n", "case", "ours ms", "sqlite3 ms", "ratio", "peak MB", "folders ms");
+        for (const auto &[name, r] : {std::pair<const char *, const Run &>{"CSV import (checked)", fromCsv},
+                                      std::pair<const char *, const Run &>{"XLSX import (checked)", fromXlsx}})
+            std::printf("%-26s %10.0f %10.0f %8.2f %10.0f %12.0f\n", name, r.ms, theirs, r.ms / theirs, r.mb, r.folderMs);
+        std::printf("rows stored: %d (target: ratio <= 3, peak <= 300 MB)\n", storedRows);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "bench_import: %s\n", qPrintable(e.message()));
+        Database::close();
+        return 1;
+    }
+    Database::close();
+    return 0;
+}
