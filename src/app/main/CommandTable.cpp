@@ -17,6 +17,7 @@
 #include "salespeople/SalespersonWindows.h"
 #include "schedule/ScheduleWindows.h"
 #include "customers/CustomerController.h"
+#include "duplicates/TfrmDuplicates.h"
 #include "maintenance/ToolsWindow.h"
 #include "reference/ReferenceEditor.h"
 
@@ -251,6 +252,12 @@ QList<Command> build()
         c.shortcut = QKeySequence(QStringLiteral("Ctrl+Alt+N"));
         c.effect = [](TfrmMain &w) { AccountWindows::of(w).open(DataModule::Direction::Payable); };
         nav(c, kNavBiz, Art::Bank, QStringLiteral("应付账款的统计"));
+    }
+    // Duplicate customers and their merge.
+    b.separator();
+    {
+        Command &c = right(b.add(QStringLiteral("Act_Duplicates"), QStringLiteral("重复客户"), kBiz, QStringLiteral("客户业务管理-重复客户")), "308");
+        c.effect = [](TfrmMain &w) { TfrmDuplicates::open(&w); };
     }
     b.separator();
     {
