@@ -1,5 +1,7 @@
 // QXR_BOTH_ENGINES
 #include "TestEnv.h"
+#include "OtherConnection.h"
+#include "db/Migrations.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
@@ -146,6 +148,7 @@ private slots:
     void likelyDuplicatesByNameAndNumber();
     void rowsWrittenElsewhereAreFound();
     void groupsUnderOwnerRule();
+    void olderDatabaseGetsItsKeys();
     void codeColumnsCoverTheSchema();
     void mergeMovesEveryChild();
     void mergeKeepsTheKeptOtherData();
@@ -307,6 +310,39 @@ void TestDuplicates::groupsUnderOwnerRule()
     const QList<DuplicateGroup> own = DuplicateIndex::groups(Database::connection(), ListRowOwnerFilter(QStringLiteral("U1"), false));
     QCOMPARE(groupCodes(own), (QList<QStringList>{{"A", "B", "C"}}));
     QVERIFY(DuplicateIndex::groups(Database::connection(), ListRowOwnerFilter(QStringLiteral("U2"), false)).isEmpty());
+}
+
+// A database made before the keys existed, with customers in it, finds them once opened.
+void TestDuplicates::olderDatabaseGetsItsKeys()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    addCustomer(QStringLiteral("A"), QStringLiteral("星光贸易有限公司"));
+    exec(QStringLiteral("INSERT INTO tblLinkmans (LinkmanID, CustID, Name, Mobile) VALUES ('L1', 'A', '张三', '13700000003')"));
+    Database::close();
+    {
+        OtherConnection old(env.location(), QStringLiteral("older_build"));
+        QVERIFY2(old.isOpen(), qPrintable(old.error()));
+        if (env.isPostgres()) {
+            QVERIFY2(old.exec(QStringLiteral("DROP FUNCTION qxr_dup_dirty() CASCADE")), qPrintable(old.error()));
+        } else {
+            for (const char *t : {"trDupCustomersIns", "trDupCustomersUpd", "trDupCustomersDel", "trDupLinkmansIns",
+                                  "trDupLinkmansUpd", "trDupLinkmansDel"})
+                QVERIFY2(old.exec(QStringLiteral("DROP TRIGGER %1").arg(QString::fromLatin1(t))), qPrintable(old.error()));
+        }
+        QVERIFY(old.exec(QStringLiteral("DROP TABLE qxrDupKey")));
+        QVERIFY(old.exec(QStringLiteral("DROP TABLE qxrDupDirty")));
+        // The customer added by the older build, after which the schema step runs.
+        QVERIFY(old.exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName) VALUES ('B', '星光贸易')")));
+        QVERIFY(old.exec(QStringLiteral("UPDATE qxr_schema SET version = %1").arg(Migrations::latestVersion() - 1)));
+    }
+    QString error;
+    QVERIFY2(Database::open(env.location(), &error), qPrintable(error));
+    QCOMPARE(codesOf(lookFor(QStringLiteral("星光贸易"))), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(codesOf(lookFor(QString(), {QStringLiteral("13700000003")})), QStringList{QStringLiteral("A")});
+    // And the triggers work again.
+    exec(QStringLiteral("UPDATE tblCustomers SET CustName = '别的' WHERE CustId = 'B'"));
+    QCOMPARE(codesOf(lookFor(QStringLiteral("星光贸易"))), QStringList{QStringLiteral("A")});
 }
 
 void TestDuplicates::codeColumnsCoverTheSchema()

@@ -52,15 +52,20 @@ QStringList rightsVersion(const SqlDialect &d)
 // are made by the program (the normalising is not SQL); triggers only mark the customers whose
 // name or numbers changed, whoever changed them, and the program brings their keys up to date
 // before it looks anything up. A database that had customers before starts with all of them marked.
+// Every statement may run again over objects it made before.
 QStringList duplicateKeys(const SqlDialect &d)
 {
     QStringList out{
-        QStringLiteral("CREATE TABLE qxrDupKey (CustID VARCHAR(30) NOT NULL, KeyKind VARCHAR(1) NOT NULL, "
+        QStringLiteral("CREATE TABLE IF NOT EXISTS qxrDupKey (CustID VARCHAR(30) NOT NULL, KeyKind VARCHAR(1) NOT NULL, "
                        "KeyValue VARCHAR(100) NOT NULL, PRIMARY KEY (KeyKind, KeyValue, CustID))"),
-        QStringLiteral("CREATE INDEX ix_qxrDupKey_CustID ON qxrDupKey (CustID)"),
-        QStringLiteral("CREATE TABLE qxrDupDirty (CustID VARCHAR(30) NOT NULL PRIMARY KEY)"),
-        QStringLiteral("INSERT INTO qxrDupDirty (CustID) SELECT DISTINCT CustId FROM tblCustomers WHERE CustId IS NOT NULL"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_qxrDupKey_CustID ON qxrDupKey (CustID)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS qxrDupDirty (CustID VARCHAR(30) NOT NULL PRIMARY KEY)"),
     };
+    // Marks every customer; the keys of marked customers are rebuilt from nothing.
+    out << (d.isPostgres() ? QStringLiteral("INSERT INTO qxrDupDirty (CustID) SELECT DISTINCT CustId FROM tblCustomers "
+                                            "WHERE CustId IS NOT NULL ON CONFLICT DO NOTHING")
+                           : QStringLiteral("INSERT OR IGNORE INTO qxrDupDirty (CustID) SELECT DISTINCT CustId FROM tblCustomers "
+                                            "WHERE CustId IS NOT NULL"));
     if (d.isPostgres()) {
         // One function serves both tables: each names its customer in a column custid.
         out << QStringLiteral(
@@ -70,6 +75,8 @@ QStringList duplicateKeys(const SqlDialect &d)
                    "IF TG_OP <> 'DELETE' THEN IF NEW.custid IS NOT NULL THEN "
                    "INSERT INTO qxrDupDirty (CustID) VALUES (NEW.custid) ON CONFLICT DO NOTHING; END IF; END IF; "
                    "RETURN NULL; END $qxr$")
+            << QStringLiteral("DROP TRIGGER IF EXISTS trDupCustomers ON tblCustomers")
+            << QStringLiteral("DROP TRIGGER IF EXISTS trDupLinkmans ON tblLinkmans")
             << QStringLiteral("CREATE TRIGGER trDupCustomers AFTER INSERT OR DELETE OR UPDATE OF CustId, CustName, "
                               "Telephone, MainTelephone ON tblCustomers FOR EACH ROW EXECUTE FUNCTION qxr_dup_dirty()")
             << QStringLiteral("CREATE TRIGGER trDupLinkmans AFTER INSERT OR DELETE OR UPDATE OF CustID, Telephone, "
@@ -91,7 +98,7 @@ QStringList duplicateKeys(const SqlDialect &d)
                 body += mark.arg(QStringLiteral("OLD"), QString::fromLatin1(w.column));
             if (w.newRow)
                 body += mark.arg(QStringLiteral("NEW"), QString::fromLatin1(w.column));
-            out << QStringLiteral("CREATE TRIGGER %1 AFTER %2 FOR EACH ROW BEGIN %3 END")
+            out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 FOR EACH ROW BEGIN %3 END")
                        .arg(QString::fromLatin1(w.name), QString::fromLatin1(w.event), body);
         }
     }
