@@ -73,6 +73,7 @@ int main(int argc, char **argv)
     std::printf("look-up on save (median)       %9.3f ms   bare statements %7.3f ms   ratio %.2f\n",
                 Bench::median(ours), Bench::median(bare), Bench::median(ours) / std::max(0.001, Bench::median(bare)));
     std::printf("all groups (%6d groups)      %9.1f ms\n", groups, listing);
+    raw = QSqlQuery();
     Database::close();
     return 0;
 }

@@ -16,6 +16,7 @@ const QString kPhone = QStringLiteral("P");
 // Codes handled per round: few enough for the engines' limits on bound values.
 constexpr int kBatch = 400;
 constexpr int kRowsPerInsert = 300;
+constexpr int kPerTransaction = 10000;
 
 QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantList &binds = {})
 {
@@ -127,32 +128,44 @@ int catchUp(QSqlDatabase db, bool insideTransaction)
 {
     int done = 0;
     QStringList previous;
-    for (;;) {
-        QStringList codes;
-        {
-            QSqlQuery q = run(db, QStringLiteral("SELECT CustID FROM qxrDupDirty ORDER BY CustID LIMIT %1").arg(kBatch));
-            while (q.next())
-                codes << q.value(0).toString();
-        }
-        if (codes.isEmpty() || codes == previous)
-            break; // nothing left, or marks that cannot be taken (never loop on them)
-        previous = codes;
-        if (insideTransaction) {
-            rebuild(db, codes);
-        } else {
-            if (!db.transaction())
-                SqlErrors::raise(db.lastError());
-            try {
-                rebuild(db, codes);
-                const DbWait::Scope waiting;
-                if (!db.commit())
-                    SqlErrors::raise(db.lastError());
-            } catch (...) {
-                db.rollback();
-                throw;
+    bool finished = false;
+    // Rounds of kBatch codes; a transaction of our own takes up to kPerTransaction of them, so a
+    // large backlog (the first look-up after the schema step) is not one commit per round.
+    auto rounds = [&] {
+        int taken = 0;
+        while (taken < kPerTransaction) {
+            QStringList codes;
+            {
+                QSqlQuery q = run(db, QStringLiteral("SELECT CustID FROM qxrDupDirty ORDER BY CustID LIMIT %1").arg(kBatch));
+                while (q.next())
+                    codes << q.value(0).toString();
             }
+            if (codes.isEmpty() || codes == previous) {
+                finished = true; // nothing left, or marks that cannot be taken (never loop on them)
+                return;
+            }
+            previous = codes;
+            rebuild(db, codes);
+            taken += int(codes.size());
+            done += int(codes.size());
         }
-        done += int(codes.size());
+    };
+    while (!finished) {
+        if (insideTransaction) {
+            rounds();
+            continue;
+        }
+        if (!db.transaction())
+            SqlErrors::raise(db.lastError());
+        try {
+            rounds();
+            const DbWait::Scope waiting;
+            if (!db.commit())
+                SqlErrors::raise(db.lastError());
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
     }
     return done;
 }
