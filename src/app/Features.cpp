@@ -6,6 +6,7 @@
 #include "board/BoardFeature.h"
 #include "contacts/ContactsFeature.h"
 #include "customers/CustomersFeature.h"
+#include "duplicates/DuplicatesFeature.h"
 #include "importing/ImportingFeature.h"
 #include "log/LogFeature.h"
 #include "mail/MailFeature.h"
@@ -35,6 +36,7 @@ void MainCommands::registerFeatures(CommandTable &table)
     ScheduleFeature::registerWith(table);
     TodayFeature::registerWith(table); // wraps the schedule's start view
     AccountsFeature::registerWith(table);
+    DuplicatesFeature::registerWith(table);
     AssignFeature::registerWith(table);
     AnalysisFeature::registerWith(table);
     TimeAnalysisFeature::registerWith(table);

@@ -9,6 +9,7 @@
 #include "customers/TfrmCustomerQuery3.h"
 #include "customers/TfrmCustomers.h"
 #include "db/DataModule.h"
+#include "duplicates/DuplicatePrompt.h"
 #include "db/RecordSet.h"
 #include "db/Sql.h"
 #include "form/CommandBar.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -252,7 +254,16 @@ void TestCustomerWindows::ownerStampedOnSaveOnly()
     fx.list()->commands()->run(QStringLiteral("新增"));
     fillAll(fx.fields(), QStringLiteral("CustId"));
     enter(fx.fields(), QStringLiteral("CustId"), QStringLiteral("NEW2"));
+    // NEW1 has the same name: the duplicate question comes first, answered "仍然保存".
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        if (auto *prompt = qobject_cast<TfrmDuplicatePrompt *>(QApplication::activeModalWidget())) {
+            asked = true;
+            prompt->saveButton()->click();
+        }
+    });
     fx.editor()->commands()->run(QStringLiteral("保存"));
+    QVERIFY(asked);
     QCOMPARE(scalar(QStringLiteral("SELECT SUser FROM tblCustomers WHERE CustId = 'NEW2'")).toString(), QStringLiteral("U1"));
     fx.list()->commands()->run(QStringLiteral("刷新"));
     QVERIFY(fx.customers()->find(QStringLiteral("CustId"), QStringLiteral("NEW2")) >= 0);

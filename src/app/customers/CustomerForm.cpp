@@ -4,6 +4,11 @@
 
 #include "CommandRunner.h"
 #include "customers/CustomerRules.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/RecordSet.h"
+#include "duplicates/DuplicateIndex.h"
+#include "duplicates/DuplicatePrompt.h"
 #include "form/CommandBar.h"
 #include "form/FormGrid.h"
 #include "form/RecordForm.h"
@@ -55,6 +60,15 @@ CustomerForm::CustomerForm(RecordSet *customers, bool quick, QWidget *parent)
     f.setStampOwner(true);
     // The folder comes before the store, so it exists even when the store then fails.
     f.setBeforeStore([this] { FileArea::instance().pointAtCustomer(shownCode()); });
+    f.setBeforeSave([this] { return confirmNotDuplicate(); });
+    // The stored customer's keys are made now; should that fail the customer stays marked and
+    // the next look-up makes them, so a saved customer never turns into an error here.
+    connect(m_form, &RecordForm::stored, this, [] {
+        try {
+            DuplicateIndex::catchUp(Database::connection());
+        } catch (const DbError &) {
+        }
+    });
 
     m_check = new QPushButton(QStringLiteral("查重"), this);
     m_mail = new QPushButton(QStringLiteral("发送邮件"), this);
@@ -100,6 +114,16 @@ CustomerForm::CustomerForm(RecordSet *customers, bool quick, QWidget *parent)
         CustomerActions::openHomePage(m_form->input(QStringLiteral("HomePage"))->shownText());
     });
     connect(f.input(QStringLiteral("CountryID")), &FormInput::edited, this, &CustomerForm::countryEdited);
+}
+
+bool CustomerForm::confirmNotDuplicate()
+{
+    if (records()->state() != RecordSet::State::Insert)
+        return true;
+    auto shown = [this](const char *column) { return m_form->input(QString::fromLatin1(column))->shownText(); };
+    const QList<DuplicateCandidate> found = DuplicateIndex::likelyDuplicates(
+        Database::connection(), shown("CustName"), {shown("Telephone"), shown("MainTelephone")}, shownCode());
+    return TfrmDuplicatePrompt::confirm(window(), found);
 }
 
 RecordSet *CustomerForm::records() const { return m_form->records(); }

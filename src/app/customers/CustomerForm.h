@@ -38,6 +38,10 @@ signals:
     void countryEdited();
 
 private:
+    // "保存" of a new customer that shares its name or a number with stored ones asks first;
+    // false keeps it pending.
+    bool confirmNotDuplicate();
+
     RecordForm *m_form;
     QPushButton *m_check;
     QPushButton *m_mail;

@@ -36,7 +36,7 @@ const QStringList &layout()
         "Act_CustOrigin",
         // 客户业务管理
         "Act_Customers", "Act_Linkman", "Act_Operaters", "Act_OperatesInfo", "Act_Plan", "Act_Gathering",
-        "Act_Payment", "Act_Assign", "Act_OperaterTrack",
+        "Act_Payment", "Act_Duplicates", "Act_Assign", "Act_OperaterTrack",
         // 文件管理
         "Act_NewFile", "Act_CutFile", "Act_CopyFile",
         // 图表分析

@@ -95,6 +95,63 @@ QStringList importRight(const SqlDialect &d)
                      d.ident(QStringLiteral("Query")), d.ident(QStringLiteral("Print")), yes)};
 }
 
+// Duplicate keys: the normalised name and numbers of every customer, looked up by key. The keys
+// are made by the program (the normalising is not SQL); triggers only mark the customers whose
+// name or numbers changed, whoever changed them, and the program brings their keys up to date
+// before it looks anything up. A database that had customers before starts with all of them marked.
+// Every statement may run again over objects it made before.
+QStringList duplicateKeys(const SqlDialect &d)
+{
+    QStringList out{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS qxrDupKey (CustID VARCHAR(30) NOT NULL, KeyKind VARCHAR(1) NOT NULL, "
+                       "KeyValue VARCHAR(100) NOT NULL, PRIMARY KEY (KeyKind, KeyValue, CustID))"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_qxrDupKey_CustID ON qxrDupKey (CustID)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS qxrDupDirty (CustID VARCHAR(30) NOT NULL PRIMARY KEY)"),
+    };
+    // Marks every customer; the keys of marked customers are rebuilt from nothing.
+    out << (d.isPostgres() ? QStringLiteral("INSERT INTO qxrDupDirty (CustID) SELECT DISTINCT CustId FROM tblCustomers "
+                                            "WHERE CustId IS NOT NULL ON CONFLICT DO NOTHING")
+                           : QStringLiteral("INSERT OR IGNORE INTO qxrDupDirty (CustID) SELECT DISTINCT CustId FROM tblCustomers "
+                                            "WHERE CustId IS NOT NULL"));
+    if (d.isPostgres()) {
+        // One function serves both tables: each names its customer in a column custid.
+        out << QStringLiteral(
+                   "CREATE OR REPLACE FUNCTION qxr_dup_dirty() RETURNS trigger LANGUAGE plpgsql AS $qxr$ BEGIN "
+                   "IF TG_OP <> 'INSERT' THEN IF OLD.custid IS NOT NULL THEN "
+                   "INSERT INTO qxrDupDirty (CustID) VALUES (OLD.custid) ON CONFLICT DO NOTHING; END IF; END IF; "
+                   "IF TG_OP <> 'DELETE' THEN IF NEW.custid IS NOT NULL THEN "
+                   "INSERT INTO qxrDupDirty (CustID) VALUES (NEW.custid) ON CONFLICT DO NOTHING; END IF; END IF; "
+                   "RETURN NULL; END $qxr$")
+            << QStringLiteral("DROP TRIGGER IF EXISTS trDupCustomers ON tblCustomers")
+            << QStringLiteral("DROP TRIGGER IF EXISTS trDupLinkmans ON tblLinkmans")
+            << QStringLiteral("CREATE TRIGGER trDupCustomers AFTER INSERT OR DELETE OR UPDATE OF CustId, CustName, "
+                              "Telephone, MainTelephone ON tblCustomers FOR EACH ROW EXECUTE FUNCTION qxr_dup_dirty()")
+            << QStringLiteral("CREATE TRIGGER trDupLinkmans AFTER INSERT OR DELETE OR UPDATE OF CustID, Telephone, "
+                              "Mobile ON tblLinkmans FOR EACH ROW EXECUTE FUNCTION qxr_dup_dirty()");
+    } else {
+        const QString mark = QStringLiteral("INSERT OR IGNORE INTO qxrDupDirty (CustID) SELECT %1.%2 WHERE %1.%2 IS NOT NULL;");
+        struct Watch { const char *name; const char *event; const char *table; const char *column; bool oldRow; bool newRow; };
+        const QList<Watch> watches = {
+            {"trDupCustomersIns", "INSERT ON tblCustomers", "tblCustomers", "CustId", false, true},
+            {"trDupCustomersUpd", "UPDATE OF CustId, CustName, Telephone, MainTelephone ON tblCustomers", "tblCustomers", "CustId", true, true},
+            {"trDupCustomersDel", "DELETE ON tblCustomers", "tblCustomers", "CustId", true, false},
+            {"trDupLinkmansIns", "INSERT ON tblLinkmans", "tblLinkmans", "CustID", false, true},
+            {"trDupLinkmansUpd", "UPDATE OF CustID, Telephone, Mobile ON tblLinkmans", "tblLinkmans", "CustID", true, true},
+            {"trDupLinkmansDel", "DELETE ON tblLinkmans", "tblLinkmans", "CustID", true, false},
+        };
+        for (const Watch &w : watches) {
+            QString body;
+            if (w.oldRow)
+                body += mark.arg(QStringLiteral("OLD"), QString::fromLatin1(w.column));
+            if (w.newRow)
+                body += mark.arg(QStringLiteral("NEW"), QString::fromLatin1(w.column));
+            out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 FOR EACH ROW BEGIN %3 END")
+                       .arg(QString::fromLatin1(w.name), QString::fromLatin1(w.event), body);
+        }
+    }
+    return out;
+}
+
 // Steps after the first schema; append only, never edit a step that has shipped.
 const QList<Step> &steps()
 {
@@ -103,6 +160,7 @@ const QList<Step> &steps()
         {3, mailLog, true},
         {4, planReminders, true},
         {5, importRight, false},
+        {6, duplicateKeys, true},
     };
     return all;
 }
@@ -112,7 +170,8 @@ const QStringList &ownTables()
 {
     static const QStringList names = {QStringLiteral("tblRightsVersion"), QStringLiteral("qxrMailRun"),
                                       QStringLiteral("qxrMailRecipient"), QStringLiteral("qxrMailOptOut"),
-                                      QStringLiteral("qxrPlanReminder")};
+                                      QStringLiteral("qxrPlanReminder"), QStringLiteral("qxrDupKey"),
+                                      QStringLiteral("qxrDupDirty")};
     return names;
 }
 
@@ -261,7 +320,8 @@ bool dropAll(QSqlDatabase db, QString *error)
         if (tableExists(db, t))
             statements << QStringLiteral("DROP TABLE %1").arg(t);
     if (SqlDialect::of(db).isPostgres())
-        statements << QStringLiteral("DROP FUNCTION IF EXISTS qxr_rights_changed()");
+        statements << QStringLiteral("DROP FUNCTION IF EXISTS qxr_rights_changed()")
+                   << QStringLiteral("DROP FUNCTION IF EXISTS qxr_dup_dirty() CASCADE");
     if (tableExists(db, VersionTable))
         statements << QStringLiteral("DROP TABLE %1").arg(VersionTable);
     return execAll(db, statements, error);

@@ -45,6 +45,8 @@ QList<RightEntry> build()
     e << same("305", QStringLiteral("日程安排"), biz, All);
     e << same("306", QStringLiteral("应收账款"), biz, accountFlags);
     e << same("307", QStringLiteral("应付账款"), biz, accountFlags);
+    // Duplicate customers: the window's own code; merging also needs the delete flag of 301.
+    e << same("308", QStringLiteral("重复客户"), biz, None);
 
     // Editor label first, enabled command second: from 404 on they no longer agree.
     const QList<QPair<QString, QString>> charts = {

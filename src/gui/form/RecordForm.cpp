@@ -176,6 +176,8 @@ bool RecordForm::save(const QString &logText)
     CommandRunner::run(m_owner, logText, [&] {
         if (!checkRequired())
             return;
+        if (m_beforeSave && !m_beforeSave())
+            return;
         if (m_beforeStore)
             m_beforeStore();
         store(m_stampOwner);

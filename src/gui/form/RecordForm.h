@@ -58,6 +58,9 @@ public:
 
     // "保存" stamps SUser with the current user when asked for and the table has the column.
     void setStampOwner(bool stamp) { m_stampOwner = stamp; }
+    // "保存" only: a last word after the checks, before anything is made or stored; false keeps
+    // the change pending and stores nothing (a question the user cancelled).
+    void setBeforeSave(std::function<bool()> hook) { m_beforeSave = std::move(hook); }
     // Run after the checks and before the store, on both save paths (folders and the like).
     void setBeforeStore(std::function<void()> hook) { m_beforeStore = std::move(hook); }
 
@@ -100,6 +103,7 @@ private:
     QList<QPair<QString, QString>> m_required;
     QPointer<QWidget> m_lastTarget;
     std::function<void()> m_beforeStore;
+    std::function<bool()> m_beforeSave;
     bool m_stampOwner = false;
     bool m_writing = false;
 };

@@ -1,0 +1,48 @@
+#pragma once
+#include "security/OwnerFilter.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// A customer that shares a key with another record, and why.
+struct DuplicateCandidate {
+    QString custId;
+    QString custName;
+    QString telephone;
+    QString mainTelephone;
+    QString owner;        // SUser
+    QStringList reasons;  // "名称相同", "电话相同：1012345678"
+};
+
+// A set of customers linked by shared keys (A and B by name, B and C by a number: one group).
+struct DuplicateGroup {
+    QList<DuplicateCandidate> members; // by code
+};
+
+// The duplicate keys of the customers (qxrDupKey), kept by the program. Every lookup first
+// brings the keys of customers marked as changed (qxrDupDirty, set by triggers) up to date, so
+// rows written by another workstation, an import or an older program are found too.
+//
+// insideTransaction: the caller holds an open transaction on db (an import, a merge); the keys
+// are then written in it instead of in transactions of their own.
+namespace DuplicateIndex {
+
+// Brings the keys of every marked customer up to date; returns how many were done.
+int catchUp(QSqlDatabase db, bool insideTransaction = false);
+
+// The customers that share the normalised name or a normalised number with the given values,
+// except excludeCode (the customer itself when it is stored already). Every customer counts,
+// whoever owns it, as for the code check "查重". Throws DbError.
+QList<DuplicateCandidate> likelyDuplicates(QSqlDatabase db, const QString &name, const QStringList &phones,
+                                           const QString &excludeCode = QString(), bool insideTransaction = false);
+
+// Every group of two or more customers that the owner filter lets the user see.
+QList<DuplicateGroup> groups(QSqlDatabase db, const OwnerFilter &owner);
+
+// The reason texts.
+QString nameReason();                        // "名称相同"
+QString phoneReason(const QString &number);  // "电话相同：" + number
+
+} // namespace DuplicateIndex
