@@ -1,6 +1,7 @@
 #include "Migrations.h"
 #include "Schema.h"
 #include "SqlDialect.h"
+#include "search/SearchIndex.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,6 +54,8 @@ const QList<Step> &steps()
 {
     static const QList<Step> all = {
         {2, rightsVersion, true},
+        // The search box's table, its trigram index and the triggers that keep it current.
+        {3, SearchIndex::schemaStatements, true},
     };
     return all;
 }
@@ -60,7 +63,7 @@ const QList<Step> &steps()
 // Tables of the program's own that no TableDef describes (dropped with the schema).
 const QStringList &ownTables()
 {
-    static const QStringList names = {QStringLiteral("tblRightsVersion")};
+    static const QStringList names = QStringList{QStringLiteral("tblRightsVersion")} + SearchIndex::ownTables();
     return names;
 }
 
@@ -210,6 +213,7 @@ bool dropAll(QSqlDatabase db, QString *error)
             statements << QStringLiteral("DROP TABLE %1").arg(t);
     if (SqlDialect::of(db).isPostgres())
         statements << QStringLiteral("DROP FUNCTION IF EXISTS qxr_rights_changed()");
+    statements << SearchIndex::dropStatements(SqlDialect::of(db));
     if (tableExists(db, VersionTable))
         statements << QStringLiteral("DROP TABLE %1").arg(VersionTable);
     return execAll(db, statements, error);
