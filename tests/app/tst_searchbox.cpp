@@ -16,6 +16,7 @@
 #include "security/CurrentRights.h"
 #include "session/Session.h"
 
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStatusBar>
@@ -75,10 +76,25 @@ QStringList shown(SearchBox *box)
     return out;
 }
 
+// Latin letters and digits as keys, Chinese as an input method commits it.
+void typeText(QLineEdit *input, const QString &text)
+{
+    bool latin = true;
+    for (QChar c : text)
+        latin = latin && c.unicode() < 0x80;
+    if (latin) {
+        QTest::keyClicks(input, text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(input, &commit);
+}
+
 void type(SearchBox *box, const QString &text)
 {
     box->input()->clear();
-    QTest::keyClicks(box->input(), text);
+    typeText(box->input(), text);
     // Typing waits for the pause before it searches.
     QVERIFY(!box->results()->isVisible());
     QTRY_VERIFY(box->results()->isVisible());

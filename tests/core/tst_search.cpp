@@ -6,6 +6,8 @@
 #include "search/Pinyin.h"
 #include "search/SearchIndex.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using SearchIndex::Kind;
@@ -198,9 +200,9 @@ void TestSearch::plainSqlWritersAreFollowed()
     QCOMPARE(find(QStringLiteral("0755")), QStringList{"S:S02"});
     SearchIndex::catchUp();
     QCOMPARE(find(QStringLiteral("zhaolei")), QStringList{"S:S02"});
-    // A row whose code is cleared leaves the search.
-    exec(QStringLiteral("UPDATE tblOperaters SET OperaterID = NULL WHERE OperaterID = 'S02'"));
+    exec(QStringLiteral("DELETE FROM tblOperaters WHERE OperaterID = 'S02'"));
     QCOMPARE(find(QStringLiteral("0755")), QStringList{});
+    QCOMPARE(SearchIndex::staleCount(), 0);
 }
 
 void TestSearch::schemaStepIndexesExistingRows()
@@ -208,10 +210,11 @@ void TestSearch::schemaStepIndexesExistingRows()
     TestEnv env;
     QXR_REQUIRE_ENV(env);
     // A database from before the search table, with data in it, then the schema step.
+    QSqlQuery raw(Database::connection()); // the server prepares no DROP
     if (env.isPostgres()) {
         for (const QString &s : SearchIndex::dropStatements(Database::dialect()))
-            exec(s);
-        exec(QStringLiteral("DROP TABLE qxrSearch"));
+            QVERIFY(raw.exec(s));
+        QVERIFY(raw.exec(QStringLiteral("DROP TABLE qxrSearch")));
     } else {
         for (const QString &t : {"tblCustomers", "tblLinkmans", "tblOperates", "tblOperaters"})
             for (const QString &e : {"ai", "au", "ad"})
@@ -222,8 +225,9 @@ void TestSearch::schemaStepIndexesExistingRows()
     seed();
     {
         TransactionGuard tx;
+        QSqlQuery q(Database::connection());
         for (const QString &s : SearchIndex::schemaStatements(Database::dialect()))
-            exec(s);
+            QVERIFY2(q.exec(s), qPrintable(q.lastError().text() + QLatin1Char('\n') + s));
         tx.commit();
     }
     QCOMPARE(sorted(find(QStringLiteral("测试"))), (QStringList{"C:C001", "O:O001"}));

@@ -201,20 +201,20 @@ bool SearchBox::eventFilter(QObject *watched, QEvent *event)
             case Qt::Key_Down:
             case Qt::Key_Up:
                 // Fresh results start on their first hit; only then does the key move.
-                if (m_debounce->isActive() || !m_results->isVisible())
+                if (m_debounce->isActive() || m_results->isHidden())
                     searchNow();
                 else
                     moveSelection(key->key() == Qt::Key_Down ? 1 : -1);
                 return true;
             case Qt::Key_Return:
             case Qt::Key_Enter:
-                if (m_debounce->isActive() || !m_results->isVisible())
+                if (m_debounce->isActive() || m_results->isHidden())
                     searchNow();
-                if (m_results->isVisible())
+                if (!m_results->isHidden())
                     openItem(m_results->currentItem());
                 return true;
             case Qt::Key_Escape:
-                if (m_results->isVisible()) {
+                if (!m_results->isHidden()) {
                     hidePopup();
                     return true;
                 }
