@@ -107,6 +107,7 @@ void TestSearch::finds_data()
     QTest::newRow("initials") << QStringLiteral("bjcs") << none << QStringList{"C:C001", "O:O001"};
     QTest::newRow("initials, two letters") << QStringLiteral("zw") << none << QStringList{"L:L001"};
     QTest::newRow("initials with latin") << QStringLiteral("ibmzg") << none << QStringList{"C:C003"};
+    QTest::newRow("two digits") << QStringLiteral("13") << none << QStringList{"L:L001", "L:L002", "S:S01"};
     QTest::newRow("mobile substring") << QStringLiteral("1234567") << none << QStringList{"L:L001"};
     QTest::newRow("telephone with dash") << QStringLiteral("010-623") << none << QStringList{"C:C001"};
     QTest::newRow("e-mail, other case") << QStringLiteral("SALES@SHMY") << none << QStringList{"C:C002"};
@@ -220,6 +221,7 @@ void TestSearch::schemaStepIndexesExistingRows()
             for (const QString &e : {"ai", "au", "ad"})
                 exec(QStringLiteral("DROP TRIGGER qxrSearch_%1_%2").arg(t, e));
         exec(QStringLiteral("DROP TABLE qxrSearchFts"));
+        exec(QStringLiteral("DROP TABLE qxrSearchWords"));
         exec(QStringLiteral("DROP TABLE qxrSearch"));
     }
     seed();

@@ -85,16 +85,23 @@ QString watchedColumns(const Source &s)
     return cols.join(QStringLiteral(", "));
 }
 
-// A changed name makes the pinyin stale; other changes keep it.
+// Changed text makes the derived columns stale (NULL) for the catch-up; a new owner alone
+// (work assignment) keeps them.
 QString upsertTail(const SqlDialect &d)
 {
-    const QString same = d.isPostgres() ? QStringLiteral("qxrSearch.name IS NOT DISTINCT FROM EXCLUDED.name")
-                                        : QStringLiteral("name IS excluded.name");
-    const QString pinyin = d.isPostgres() ? QStringLiteral("qxrSearch.pinyin") : QStringLiteral("pinyin");
-    return QStringLiteral(" ON CONFLICT (kind, code) DO UPDATE SET owner = EXCLUDED.owner, name = EXCLUDED.name, "
-                          "phone = EXCLUDED.phone, email = EXCLUDED.email, address = EXCLUDED.address, "
-                          "pinyin = CASE WHEN %1 THEN %2 END")
-        .arg(same, pinyin);
+    const bool pg = d.isPostgres();
+    QStringList same;
+    for (const char *c : {"name", "phone", "email", "address"})
+        same << (pg ? QStringLiteral("qxrSearch.%1 IS NOT DISTINCT FROM EXCLUDED.%1") : QStringLiteral("%1 IS excluded.%1"))
+                       .arg(QLatin1String(c));
+    const QString cond = same.join(QStringLiteral(" AND "));
+    QString tail = QStringLiteral(" ON CONFLICT (kind, code) DO UPDATE SET owner = EXCLUDED.owner, name = EXCLUDED.name, "
+                                  "phone = EXCLUDED.phone, email = EXCLUDED.email, address = EXCLUDED.address, "
+                                  "pinyin = CASE WHEN %1 THEN %2 END")
+                       .arg(cond, pg ? QStringLiteral("qxrSearch.pinyin") : QStringLiteral("pinyin"));
+    if (!pg)
+        tail += QStringLiteral(", chars = CASE WHEN %1 THEN chars END").arg(cond);
+    return tail;
 }
 
 QString nextId(Kind kind)
@@ -109,8 +116,12 @@ QStringList sqliteStatements()
 {
     QStringList out;
     out << QStringLiteral("CREATE TABLE qxrSearch (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, code TEXT NOT NULL, "
-                          "owner TEXT, name TEXT, phone TEXT, email TEXT, address TEXT, pinyin TEXT, UNIQUE (kind, code))");
-    out << QStringLiteral("CREATE INDEX ix_qxrSearch_stale ON qxrSearch (kind, code) WHERE pinyin IS NULL");
+                          "owner TEXT, name TEXT, phone TEXT, email TEXT, address TEXT, pinyin TEXT, chars TEXT, UNIQUE (kind, code))");
+    // Indexed by the column itself: a partial index the planner only scans when the query
+    // constrains its column, and this one is what makes the check before each keystroke cheap.
+    // On its own column: the planner searches a partial index only when the query constrains
+    // that column, and this lookup runs before every keystroke.
+    out << QStringLiteral("CREATE INDEX ix_qxrSearch_stale ON qxrSearch (pinyin) WHERE pinyin IS NULL");
     for (const Source &s : sources()) {
         const qint64 base = kindBase(s.kind);
         out << QStringLiteral("INSERT INTO qxrSearch (id, kind, code, owner, name, phone, email, address) "
@@ -122,6 +133,20 @@ QStringList sqliteStatements()
     out << QStringLiteral("CREATE VIRTUAL TABLE qxrSearchFts USING fts5(code, name, phone, email, address, pinyin, "
                           "content='qxrSearch', content_rowid='id', tokenize='trigram')");
     out << QStringLiteral("INSERT INTO qxrSearchFts (qxrSearchFts) VALUES ('rebuild')");
+    // Text of one or two characters, too short for a trigram: whole words and single Chinese
+    // characters (chars: every non-Latin character spaced out), with prefix indexes for one-
+    // and two-letter beginnings. Filled by the catch-up with the pinyin.
+    out << QStringLiteral("CREATE VIRTUAL TABLE qxrSearchWords USING fts5(chars, content='qxrSearch', content_rowid='id', "
+                          "tokenize='unicode61', prefix='1 2')");
+    // Empty words for now, but every row must be known to the index before its first 'delete'.
+    out << QStringLiteral("INSERT INTO qxrSearchWords (qxrSearchWords) VALUES ('rebuild')");
+    out << QStringLiteral("CREATE TRIGGER qxrSearchWords_ai AFTER INSERT ON qxrSearch BEGIN "
+                          "INSERT INTO qxrSearchWords (rowid, chars) VALUES (new.id, new.chars); END");
+    out << QStringLiteral("CREATE TRIGGER qxrSearchWords_ad AFTER DELETE ON qxrSearch BEGIN "
+                          "INSERT INTO qxrSearchWords (qxrSearchWords, rowid, chars) VALUES ('delete', old.id, old.chars); END");
+    out << QStringLiteral("CREATE TRIGGER qxrSearchWords_au AFTER UPDATE ON qxrSearch WHEN old.chars IS NOT new.chars BEGIN "
+                          "INSERT INTO qxrSearchWords (qxrSearchWords, rowid, chars) VALUES ('delete', old.id, old.chars); "
+                          "INSERT INTO qxrSearchWords (rowid, chars) VALUES (new.id, new.chars); END");
     const QString cols = QStringLiteral("code, name, phone, email, address, pinyin");
     const QString newVals = QStringLiteral("new.code, new.name, new.phone, new.email, new.address, new.pinyin");
     const QString oldVals = QStringLiteral("old.code, old.name, old.phone, old.email, old.address, old.pinyin");
@@ -164,7 +189,7 @@ QStringList postgresStatements()
     QStringList out;
     out << QStringLiteral("CREATE TABLE qxrSearch (kind TEXT NOT NULL, code TEXT NOT NULL, owner TEXT, name TEXT, "
                           "phone TEXT, email TEXT, address TEXT, pinyin TEXT, PRIMARY KEY (kind, code))");
-    out << QStringLiteral("CREATE INDEX ix_qxrSearch_stale ON qxrSearch (kind, code) WHERE pinyin IS NULL");
+    out << QStringLiteral("CREATE INDEX ix_qxrSearch_stale ON qxrSearch (pinyin) WHERE pinyin IS NULL");
     for (const Source &s : sources())
         out << QStringLiteral("INSERT INTO qxrSearch (kind, code, owner, name, phone, email, address) "
                               "SELECT '%1', t.%2, %3 FROM %4 t WHERE t.%2 IS NOT NULL ON CONFLICT DO NOTHING")
@@ -200,6 +225,43 @@ QStringList postgresStatements()
                    .arg(s.table, watchedColumns(s), pgFunction(s));
     }
     return out;
+}
+
+// Every character outside ASCII stands alone as a word; Latin words and digits stay whole.
+QString wordsForm(const QStringList &parts)
+{
+    QString out;
+    for (const QString &part : parts) {
+        for (const char32_t ch : part.toUcs4()) {
+            if (ch < 0x80) {
+                out += QChar(char16_t(ch));
+            } else {
+                out += QLatin1Char(' ');
+                out += QString::fromUcs4(&ch, 1);
+                out += QLatin1Char(' ');
+            }
+        }
+        out += QLatin1Char(' ');
+    }
+    return out;
+}
+
+// The short text as a query of the word index, or empty when it has to be scanned for: Latin
+// letters and digits match the beginning of a word ("bj" finds the initials "bjcs", "138" a
+// mobile number), Chinese characters match those characters in a row.
+QString wordsQuery(const QString &text)
+{
+    bool latin = true, other = true;
+    for (const char32_t ch : text.toUcs4()) {
+        const bool alnum = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+        latin = latin && alnum;
+        other = other && ch >= 0x80 && QChar::isLetter(ch);
+    }
+    if (latin)
+        return QLatin1Char('"') + text + QStringLiteral("\"*");
+    if (other)
+        return QLatin1Char('"') + wordsForm({text}).simplified() + QLatin1Char('"');
+    return {};
 }
 
 QString ftsPhrase(const QString &text)
@@ -274,7 +336,7 @@ QStringList dropStatements(const SqlDialect &dialect)
     return out;
 }
 
-QStringList ownTables() { return {QStringLiteral("qxrSearchFts"), QStringLiteral("qxrSearch")}; }
+QStringList ownTables() { return {QStringLiteral("qxrSearchFts"), QStringLiteral("qxrSearchWords"), QStringLiteral("qxrSearch")}; }
 
 QString indexKind()
 {
@@ -299,11 +361,13 @@ int catchUp(int maxRows)
     int filled = 0;
     while (maxRows < 0 || filled < maxRows) {
         const int want = maxRows < 0 ? kBatch : qMin(kBatch, maxRows - filled);
-        QSqlQuery rows = Sql::exec(QStringLiteral("SELECT kind, code, name FROM qxrSearch WHERE pinyin IS NULL LIMIT %1").arg(want));
-        struct Row { QString kind, code; QVariant name; };
+        QSqlQuery rows = Sql::exec(
+            QStringLiteral("SELECT kind, code, name, phone, email, address FROM qxrSearch WHERE pinyin IS NULL LIMIT %1").arg(want));
+        struct Row { QString kind, code; QVariant name, phone, email, address; };
         QList<Row> batch;
         while (rows.next())
-            batch.append({rows.value(0).toString(), rows.value(1).toString(), rows.value(2)});
+            batch.append({rows.value(0).toString(), rows.value(1).toString(), rows.value(2), rows.value(3), rows.value(4),
+                          rows.value(5)});
         rows.finish();
         if (batch.isEmpty())
             break;
@@ -311,17 +375,24 @@ int catchUp(int maxRows)
         {
             TransactionGuard tx;
             QSqlQuery up(Database::connection());
-            // Only while the name is still the one transliterated: a name changed meanwhile stays
+            // Only while the row still holds the text that was read: one changed meanwhile stays
             // stale for the next round.
-            up.prepare(pg ? QStringLiteral("UPDATE qxrSearch SET pinyin = ? WHERE kind = ? AND code = ? AND pinyin IS NULL "
-                                           "AND name IS NOT DISTINCT FROM CAST(? AS TEXT)")
-                          : QStringLiteral("UPDATE qxrSearch SET pinyin = ? WHERE kind = ? AND code = ? AND pinyin IS NULL "
-                                           "AND name IS ?"));
+            const QString same = pg ? QStringLiteral("%1 IS NOT DISTINCT FROM CAST(? AS TEXT)") : QStringLiteral("%1 IS ?");
+            QStringList guard;
+            for (const char *c : {"name", "phone", "email", "address"})
+                guard << same.arg(QLatin1String(c));
+            up.prepare(QStringLiteral("UPDATE qxrSearch SET pinyin = ?%1 WHERE kind = ? AND code = ? AND pinyin IS NULL AND %2")
+                           .arg(pg ? QString() : QStringLiteral(", chars = ?"), guard.join(QStringLiteral(" AND "))));
             for (const Row &r : batch) {
-                up.addBindValue(Pinyin::searchForm(r.name.toString()));
+                const QString pinyin = Pinyin::searchForm(r.name.toString());
+                up.addBindValue(pinyin);
+                if (!pg)
+                    up.addBindValue(wordsForm({r.code, r.name.toString(), r.phone.toString(), r.email.toString(),
+                                               r.address.toString(), pinyin}));
                 up.addBindValue(r.kind);
                 up.addBindValue(r.code);
-                up.addBindValue(r.name);
+                for (const QVariant &v : {r.name, r.phone, r.email, r.address})
+                    up.addBindValue(v);
                 if (!up.exec())
                     SqlErrors::raise(up.lastError());
                 done += up.numRowsAffected() > 0 ? 1 : 0;
@@ -349,7 +420,10 @@ QList<Statement> plan(const Query &query)
     joined.remove(QLatin1Char(' '));
     const bool alsoJoined = joined != text && !joined.isEmpty();
 
+    const QString words = fts && !trigramLength ? wordsQuery(text) : QString();
     QVariantMap params;
+    if (!words.isEmpty())
+        params.insert(QStringLiteral(":w"), words);
     if (fts && trigramLength) {
         QString match = ftsPhrase(text);
         if (alsoJoined)
@@ -376,9 +450,22 @@ QList<Statement> plan(const Query &query)
                                     "LIMIT %2")
                          .arg(owned ? QStringLiteral(" AND s.owner = :SUser") : QString())
                          .arg(query.perKind);
+        } else if (!words.isEmpty()) {
+            // The word index, and the few rows whose words the catch-up has not written yet.
+            const QString owner = owned ? QStringLiteral(" AND owner = :SUser") : QString();
+            st.sql = QStringLiteral("SELECT * FROM (SELECT s.code, s.name, s.phone, s.email, s.address FROM qxrSearchWords "
+                                    "JOIN qxrSearch s ON s.id = qxrSearchWords.rowid "
+                                    "WHERE qxrSearchWords MATCH :w AND qxrSearchWords.rowid > :lo AND qxrSearchWords.rowid < :hi%1 "
+                                    "LIMIT %3) UNION ALL SELECT * FROM (SELECT code, name, phone, email, address FROM qxrSearch "
+                                    "WHERE pinyin IS NULL AND id > :lo AND id < :hi AND %2%4 LIMIT %3) LIMIT %3")
+                         .arg(owned ? QStringLiteral(" AND s.owner = :SUser") : QString(),
+                              d.containsExpr(kDoc, QStringLiteral(":p")))
+                         .arg(query.perKind)
+                         .arg(owner);
         } else {
-            // PostgreSQL: its trigram index where the text is long enough. Otherwise a scan in
-            // the kind's own order, which stops as soon as the kind has its hits.
+            // PostgreSQL: its trigram index where the text is long enough. Otherwise (and for
+            // short text mixing letters and signs) a scan in the kind's own order, which stops
+            // as soon as the kind has its hits.
             QString cond = d.containsExpr(kDoc, QStringLiteral(":p"));
             if (alsoJoined)
                 cond = QStringLiteral("(%1 OR %2)").arg(cond, d.containsExpr(QStringLiteral("pinyin"), QStringLiteral(":p2")));
