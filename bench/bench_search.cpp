@@ -104,6 +104,7 @@ double percentile(std::vector<double> v, double p)
 int main(int argc, char *argv[])
 {
     using namespace Bench;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows when redirected
     const Options options = parseOptions(argc, argv, 3);
     QCoreApplication app(argc, argv);
     const bool server = !options.server.isEmpty();

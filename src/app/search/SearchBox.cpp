@@ -43,7 +43,7 @@ SearchBox::SearchBox(QWidget *popupParent, Opener opener, QWidget *parent)
     m_input->setObjectName(QStringLiteral("edSearch"));
     m_input->setPlaceholderText(placeholder());
     m_input->setAccessibleName(QStringLiteral("查找"));
-    m_input->setClearButtonEnabled(true);
+    // No clear button: the top row's buttons are the commands' own (Ctrl+F selects the text).
     m_input->setMinimumWidth(220);
     m_input->setMaxLength(100);
     m_input->installEventFilter(this);

@@ -371,32 +371,41 @@ int catchUp(int maxRows)
         rows.finish();
         if (batch.isEmpty())
             break;
+        // Computed values go to a scratch table and into the index by one statement per
+        // batch: the full-text indexes write their pending changes out at the end of every
+        // statement that touches them, so row-by-row updates would cost a segment each.
         int done = 0;
         {
             TransactionGuard tx;
-            QSqlQuery up(Database::connection());
-            // Only while the row still holds the text that was read: one changed meanwhile stays
-            // stale for the next round.
-            const QString same = pg ? QStringLiteral("%1 IS NOT DISTINCT FROM CAST(? AS TEXT)") : QStringLiteral("%1 IS ?");
+            QSqlQuery ins(Database::connection());
+            // Not prepared: the server prepares no CREATE.
+            if (!ins.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS qxrSearchFill (kind TEXT, code TEXT, name TEXT, "
+                                         "phone TEXT, email TEXT, address TEXT, pinyin TEXT, chars TEXT)")))
+                SqlErrors::raise(ins.lastError());
+            ins.prepare(QStringLiteral("INSERT INTO qxrSearchFill VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+            for (const Row &r : batch) {
+                const QString pinyin = Pinyin::searchForm(r.name.toString());
+                for (const QVariant &v : {QVariant(r.kind), QVariant(r.code), r.name, r.phone, r.email, r.address})
+                    ins.addBindValue(v);
+                ins.addBindValue(pinyin);
+                ins.addBindValue(pg ? QVariant() // PostgreSQL has no word index to feed
+                                    : QVariant(wordsForm({r.code, r.name.toString(), r.phone.toString(),
+                                                          r.email.toString(), r.address.toString(), pinyin})));
+                if (!ins.exec())
+                    SqlErrors::raise(ins.lastError());
+            }
+            // Only rows that still hold the text that was read: one changed meanwhile stays stale
+            // for the next round.
+            const QString same = pg ? QStringLiteral("qxrSearch.%1 IS NOT DISTINCT FROM f.%1") : QStringLiteral("qxrSearch.%1 IS f.%1");
             QStringList guard;
             for (const char *c : {"name", "phone", "email", "address"})
                 guard << same.arg(QLatin1String(c));
-            up.prepare(QStringLiteral("UPDATE qxrSearch SET pinyin = ?%1 WHERE kind = ? AND code = ? AND pinyin IS NULL AND %2")
-                           .arg(pg ? QString() : QStringLiteral(", chars = ?"), guard.join(QStringLiteral(" AND "))));
-            for (const Row &r : batch) {
-                const QString pinyin = Pinyin::searchForm(r.name.toString());
-                up.addBindValue(pinyin);
-                if (!pg)
-                    up.addBindValue(wordsForm({r.code, r.name.toString(), r.phone.toString(), r.email.toString(),
-                                               r.address.toString(), pinyin}));
-                up.addBindValue(r.kind);
-                up.addBindValue(r.code);
-                for (const QVariant &v : {r.name, r.phone, r.email, r.address})
-                    up.addBindValue(v);
-                if (!up.exec())
-                    SqlErrors::raise(up.lastError());
-                done += up.numRowsAffected() > 0 ? 1 : 0;
-            }
+            QSqlQuery up = Sql::exec(QStringLiteral("UPDATE qxrSearch SET pinyin = f.pinyin%1 FROM qxrSearchFill f "
+                                                    "WHERE qxrSearch.kind = f.kind AND qxrSearch.code = f.code "
+                                                    "AND qxrSearch.pinyin IS NULL AND %2")
+                                         .arg(pg ? QString() : QStringLiteral(", chars = f.chars"), guard.join(QStringLiteral(" AND "))));
+            done = up.numRowsAffected();
+            Sql::exec(QStringLiteral("DELETE FROM qxrSearchFill"));
             tx.commit();
         }
         filled += done;
