@@ -227,6 +227,10 @@ QStringList postgresStatements()
     return out;
 }
 
+// SQLite's planner judges the stale index by statistics taken when it may have held every row
+// (an ANALYZE right after a bulk load); the check before each keystroke must not scan instead.
+QString staleIndex(bool pg) { return pg ? QString() : QStringLiteral(" INDEXED BY ix_qxrSearch_stale"); }
+
 // Every character outside ASCII stands alone as a word; Latin words and digits stay whole.
 QString wordsForm(const QStringList &parts)
 {
@@ -351,7 +355,9 @@ QString indexKind()
 
 int staleCount()
 {
-    return Sql::scalar(QStringLiteral("SELECT count(*) FROM qxrSearch WHERE pinyin IS NULL")).toInt();
+    return Sql::scalar(QStringLiteral("SELECT count(*) FROM qxrSearch%1 WHERE pinyin IS NULL")
+                           .arg(staleIndex(Database::dialect().isPostgres())))
+        .toInt();
 }
 
 int catchUp(int maxRows)
@@ -362,7 +368,9 @@ int catchUp(int maxRows)
     while (maxRows < 0 || filled < maxRows) {
         const int want = maxRows < 0 ? kBatch : qMin(kBatch, maxRows - filled);
         QSqlQuery rows = Sql::exec(
-            QStringLiteral("SELECT kind, code, name, phone, email, address FROM qxrSearch WHERE pinyin IS NULL LIMIT %1").arg(want));
+            QStringLiteral("SELECT kind, code, name, phone, email, address FROM qxrSearch%1 WHERE pinyin IS NULL LIMIT %2")
+                .arg(staleIndex(pg))
+                .arg(want));
         struct Row { QString kind, code; QVariant name, phone, email, address; };
         QList<Row> batch;
         while (rows.next())
@@ -466,6 +474,7 @@ QList<Statement> plan(const Query &query)
                                     "JOIN qxrSearch s ON s.id = qxrSearchWords.rowid "
                                     "WHERE qxrSearchWords MATCH :w AND qxrSearchWords.rowid > :lo AND qxrSearchWords.rowid < :hi%1 "
                                     "LIMIT %3) UNION ALL SELECT * FROM (SELECT code, name, phone, email, address FROM qxrSearch "
+                                    "INDEXED BY ix_qxrSearch_stale "
                                     "WHERE pinyin IS NULL AND id > :lo AND id < :hi AND %2%4 LIMIT %3) LIMIT %3")
                          .arg(owned ? QStringLiteral(" AND s.owner = :SUser") : QString(),
                               d.containsExpr(kDoc, QStringLiteral(":p")))
