@@ -387,8 +387,11 @@ int catchUp(int maxRows)
             TransactionGuard tx;
             QSqlQuery ins(Database::connection());
             // Not prepared: the server prepares no CREATE.
-            if (!ins.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS qxrSearchFill (kind TEXT, code TEXT, name TEXT, "
-                                         "phone TEXT, email TEXT, address TEXT, pinyin TEXT, chars TEXT)")))
+            // On the server, gone with the transaction (no notice about an existing table).
+            const QString columns = QStringLiteral("(kind TEXT, code TEXT, name TEXT, phone TEXT, email TEXT, address TEXT, "
+                                                   "pinyin TEXT, chars TEXT)");
+            if (!ins.exec(pg ? QStringLiteral("CREATE TEMP TABLE qxrSearchFill %1 ON COMMIT DROP").arg(columns)
+                             : QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS qxrSearchFill %1").arg(columns)))
                 SqlErrors::raise(ins.lastError());
             ins.prepare(QStringLiteral("INSERT INTO qxrSearchFill VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
             for (const Row &r : batch) {
@@ -413,7 +416,8 @@ int catchUp(int maxRows)
                                                     "AND qxrSearch.pinyin IS NULL AND %2")
                                          .arg(pg ? QString() : QStringLiteral(", chars = f.chars"), guard.join(QStringLiteral(" AND "))));
             done = up.numRowsAffected();
-            Sql::exec(QStringLiteral("DELETE FROM qxrSearchFill"));
+            if (!pg)
+                Sql::exec(QStringLiteral("DELETE FROM qxrSearchFill"));
             tx.commit();
         }
         filled += done;
