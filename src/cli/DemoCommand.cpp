@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "maintenance/DemoData.h"
+#include "search/SearchIndex.h"
 
 #include <QElapsedTimer>
 
@@ -42,6 +43,8 @@ int runDemo(QStringList args)
     DemoData::Counts c;
     try {
         c = DemoData::generate(options);
+        // The search box's pinyin, so that the first search does not have to wait for it.
+        SearchIndex::catchUp();
     } catch (const DbError &e) {
         err(QStringLiteral("演示数据没有写入：%1").arg(e.message()));
         Database::close();

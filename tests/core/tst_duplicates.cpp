@@ -334,7 +334,8 @@ void TestDuplicates::olderDatabaseGetsItsKeys()
         QVERIFY(old.exec(QStringLiteral("DROP TABLE qxrDupDirty")));
         // The customer added by the older build, after which the schema step runs.
         QVERIFY(old.exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName) VALUES ('B', '星光贸易')")));
-        QVERIFY(old.exec(QStringLiteral("UPDATE qxr_schema SET version = %1").arg(Migrations::latestVersion() - 1)));
+        // 6 is the step that made the keys; the steps after it run again as well.
+        QVERIFY(old.exec(QStringLiteral("UPDATE qxr_schema SET version = 5")));
     }
     QString error;
     QVERIFY2(Database::open(env.location(), &error), qPrintable(error));

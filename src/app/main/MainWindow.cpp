@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "search/SearchOpener.h"
 #include "AboutDialog.h"
 #include "Artwork.h"
 #include "DataImportDialog.h"
@@ -220,6 +221,8 @@ QWidget *TfrmMain::buildTopRow()
             layout->addSpacing(14);
     }
     layout->addStretch(1);
+    // The search box stands at the right end of the row (Ctrl+F).
+    SearchOpener::install(*this, layout);
     return row;
 }
 

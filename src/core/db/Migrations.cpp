@@ -1,6 +1,7 @@
 #include "Migrations.h"
 #include "Schema.h"
 #include "SqlDialect.h"
+#include "search/SearchIndex.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -161,6 +162,8 @@ const QList<Step> &steps()
         {4, planReminders, true},
         {5, importRight, false},
         {6, duplicateKeys, true},
+        // The search box's table, its trigram index and the triggers that keep it current.
+        {7, SearchIndex::schemaStatements, true},
     };
     return all;
 }
@@ -168,10 +171,11 @@ const QList<Step> &steps()
 // Tables of the program's own that no TableDef describes (dropped with the schema).
 const QStringList &ownTables()
 {
-    static const QStringList names = {QStringLiteral("tblRightsVersion"), QStringLiteral("qxrMailRun"),
-                                      QStringLiteral("qxrMailRecipient"), QStringLiteral("qxrMailOptOut"),
-                                      QStringLiteral("qxrPlanReminder"), QStringLiteral("qxrDupKey"),
-                                      QStringLiteral("qxrDupDirty")};
+    static const QStringList names = QStringList{QStringLiteral("tblRightsVersion"), QStringLiteral("qxrMailRun"),
+                                                 QStringLiteral("qxrMailRecipient"), QStringLiteral("qxrMailOptOut"),
+                                                 QStringLiteral("qxrPlanReminder"), QStringLiteral("qxrDupKey"),
+                                                 QStringLiteral("qxrDupDirty")}
+                                     + SearchIndex::ownTables();
     return names;
 }
 
@@ -322,6 +326,7 @@ bool dropAll(QSqlDatabase db, QString *error)
     if (SqlDialect::of(db).isPostgres())
         statements << QStringLiteral("DROP FUNCTION IF EXISTS qxr_rights_changed()")
                    << QStringLiteral("DROP FUNCTION IF EXISTS qxr_dup_dirty() CASCADE");
+    statements << SearchIndex::dropStatements(SqlDialect::of(db));
     if (tableExists(db, VersionTable))
         statements << QStringLiteral("DROP TABLE %1").arg(VersionTable);
     return execAll(db, statements, error);
