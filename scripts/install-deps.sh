@@ -4,6 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6sql6-sqlite
       libqt6sql6-psql libgl-dev libsqlite3-dev libsodium-dev libcurl4-openssl-dev libkainjow-mustache-dev libxlsxwriter-dev
       qt6-translations-l10n fonts-wqy-microhei xdg-utils)
+pkgs+=(qt6-svg-dev) # analysis charts exported as SVG
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(postgresql python3-aiosmtpd poppler-utils sqlite3 xvfb xauth)
 fi

@@ -524,7 +524,7 @@ void TestTimeAnalysisWindows::fundDrawsTopAndSumsTheRest()
     const QModelIndex sumRow = table->index(shown, 0);
     QCOMPARE(table->index(shown, 1).data().toString(), RankingModel::restLabel(extra + 2 - shown));
     QCOMPARE(table->index(table->rowCount(sumRow) - 1, 1, sumRow).data().toString(), QStringLiteral("O1号合同"));
-    QCOMPARE(table->index(table->rowCount(sumRow) - 1, 2, sumRow).data().toString(), QStringLiteral("-50"));
+    QCOMPARE(table->index(table->rowCount(sumRow) - 1, 2, sumRow).data().toString(), QStringLiteral("-50.00"));
     QCOMPARE(prompter.texts(), QStringList());
 }
 

@@ -1,6 +1,9 @@
 #include "MoneyAnalysisWindow.h"
 
 #include "Accessibility.h"
+#include "analysis/AnalysisChart.h"
+#include "analysis/AnalysisOutput.h"
+#include "analysis/AnalysisTable.h"
 #include "analysis/RankingModel.h"
 #include "session/Settings.h"
 #include "CommandRunner.h"
@@ -21,6 +24,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSplitter>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTreeView>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -149,9 +154,38 @@ TfrmInOutAnalyse::TfrmInOutAnalyse(QWidget *parent) : HostedWindow(parent)
     strip->addWidget(m_kind);
     m_bar = titleStrip(this, strip, [this] { refresh(); });
     layout->addLayout(strip);
-    m_chartView = newChartView(contentPanel());
-    layout->addWidget(m_chartView, 1);
+    auto *column = new QSplitter(Qt::Vertical, contentPanel());
+    m_chartView = newChartView(column);
+    // The points as a table under the line: day, amount and its share of the period.
+    m_points = new AnalysisTableModel(this);
+    m_points->setHeaders(QStringLiteral("日期"), QStringLiteral("金额（元）"));
+    m_points->setMoney(true);
+    auto *proxy = new AnalysisSortProxy(this);
+    proxy->setSourceModel(m_points);
+    m_pointsView = new QTableView(column);
+    m_pointsView->setModel(proxy);
+    m_pointsView->setAccessibleName(QStringLiteral("数据表"));
+    m_pointsView->setSortingEnabled(true);
+    m_pointsView->sortByColumn(-1, Qt::AscendingOrder); // date order until a header is clicked
+    m_pointsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pointsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pointsView->setAlternatingRowColors(true);
+    m_pointsView->verticalHeader()->hide();
+    m_pointsView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    column->addWidget(m_chartView);
+    column->addWidget(m_pointsView);
+    column->setStretchFactor(0, 3);
+    column->setStretchFactor(1, 1);
+    layout->addWidget(column, 1);
     resetPeriod();
+    AnalysisOutput::Source source;
+    source.caption = windowTitle();
+    source.chart = [this] { return chart(); };
+    source.shownSize = [this] { return m_chartView->size(); };
+    source.table = [this] { return m_pointsView->model(); };
+    source.figure = [](double v) { return AnalysisChart::moneyText(v); };
+    source.period = [this] { return m_shownPeriod; };
+    AnalysisOutput::install(this, m_bar, source);
 }
 
 Kind TfrmInOutAnalyse::kind() const { return m_kind->currentIndex() == 1 ? Kind::Expense : Kind::Income; }
@@ -171,9 +205,16 @@ void TfrmInOutAnalyse::refresh()
         return;
     QChart *c = chart();
     clear(c);
+    m_points->setItems({}, false);
     QList<MoneyAnalysis::TrendPoint> points;
     if (!CommandRunner::guarded(this, [&] { points = MoneyAnalysis::trend(m_from->date(), m_to->date(), kind()); }))
         return;
+    m_shownPeriod = QStringLiteral("统计期间：%1 至 %2").arg(m_from->text(), m_to->text());
+    QList<AnalysisChart::Item> items;
+    items.reserve(points.size());
+    for (const MoneyAnalysis::TrendPoint &p : points)
+        items.append({p.day.toString(QStringLiteral("yyyy-MM-dd")), p.value, QColor()});
+    m_points->setItems(items, false);
     auto *line = new QLineSeries(c);
     QStringList days;
     double low = 0, high = 0;
@@ -222,6 +263,14 @@ TfrmFinanceAnalyse::TfrmFinanceAnalyse(QWidget *parent) : HostedWindow(parent)
     column->setStretchFactor(0, 3);
     column->setStretchFactor(1, 2);
     layout->addWidget(column, 1);
+    AnalysisOutput::Source source;
+    source.caption = windowTitle();
+    source.chart = [this] { return chart(); };
+    source.shownSize = [this] { return m_chartView->size(); };
+    source.table = [this] { return m_tableView->model(); };
+    source.figure = [](double v) { return AnalysisChart::moneyText(v); };
+    source.period = [] { return QString(); }; // open amounts as of today: the print date says when
+    AnalysisOutput::install(this, m_bar, source);
 }
 
 DataModule::Direction TfrmFinanceAnalyse::direction() const

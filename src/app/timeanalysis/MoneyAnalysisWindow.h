@@ -3,7 +3,9 @@
 #include "main/HostedWindow.h"
 #include "timeanalysis/TimeAnalysis.h"
 
+class AnalysisTableModel;
 class CommandBar;
+class QTableView;
 class QTreeView;
 class RankingModel;
 class QChart;
@@ -28,6 +30,8 @@ public:
     QChart *chart() const;
     QChartView *chartView() const { return m_chartView; }
     CommandBar *commands() const { return m_bar; }
+    AnalysisTableModel *points() const { return m_points; } // the table under the line
+    QTableView *pointsView() const { return m_pointsView; }
 
     void resetPeriod(); // the thirty days up to today
     void refresh();     // "刷新"
@@ -40,6 +44,9 @@ private:
     QComboBox *m_kind;
     CommandBar *m_bar;
     QChartView *m_chartView;
+    AnalysisTableModel *m_points;
+    QTableView *m_pointsView;
+    QString m_shownPeriod; // of the last refresh, for the print
 };
 
 // "资金分配分析" (frmFinanceAnalyse), hosted: the open receivables or payables by outstanding
