@@ -444,6 +444,15 @@ void TestAnalysisOutput::printedPages()
     QVERIFY(all.contains(QStringLiteral("合计")));
     QVERIFY(all.contains(AnalysisChart::moneyText(total)));
     QVERIFY(all.contains(QStringLiteral("100.00%")));
+    if (const QString keep = qEnvironmentVariable("QXR_CHART_SNAPSHOTS"); !keep.isEmpty()) {
+        TfrmReport preview;
+        preview.setReport(report);
+        preview.resize(1100, 1000);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        preview.setFit(TfrmReport::Fit::Page);
+        QVERIFY(preview.grab().save(QDir(keep).filePath(QStringLiteral("print-preview.png"))));
+    }
 }
 
 void TestAnalysisOutput::chartPdfOnReportPage()

@@ -405,12 +405,15 @@ PreparedReport AnalysisOutput::prepareReport(bool withTable) const
     }
     PrintEntry entry;
     entry.templateFile = templateFile();
-    // The picture keeps the proportions of the window's, within what a page can hold; finer
-    // than the screen so that it prints sharply.
+    // The picture is laid out at least as large as in the window, so that its captions keep
+    // their room, in proportions a page can hold (a tall one is widened rather than squeezed),
+    // and painted finer than the screen so that it prints sharply.
     const QSize shown = defaultSize();
-    const int width = 900;
-    const int height = std::clamp(width * shown.height() / std::max(1, shown.width()), width * 9 / 20, width * 7 / 5);
-    const QImage picture = hasResult() ? chartImage(QSize(width, height), 3.0) : QImage();
+    int width = std::max(900, shown.width());
+    int height = std::max(shown.height(), width * 9 / 20);
+    width = std::max(width, height * 5 / 7);
+    const qreal fine = std::max(1.0, 2700.0 / width);
+    const QImage picture = hasResult() ? chartImage(QSize(width, height), fine) : QImage();
     return ReportJob::prepare(PrintCatalogue::templatePath(entry), data, master, picture, !withTable);
 }
 
