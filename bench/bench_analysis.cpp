@@ -104,9 +104,8 @@ int marks(AnalysisChart *chart) { return int(chart->captions().size()); }
 int marks(QChart *chart)
 {
     int n = 0;
-    for (QAbstractSeries *s : chart->series())
-        if (auto *line = qobject_cast<QLineSeries *>(s); line && line->pointLabelsVisible())
-            n += line->count();
+    for (QGraphicsItem *item : chart->childItems())
+        n += item->data(TfrmInOutAnalyse::kCaptionKey).toBool();
     for (QAbstractAxis *axis : chart->axes(Qt::Horizontal)) {
         if (auto *bars = qobject_cast<QBarCategoryAxis *>(axis))
             n += bars->count();

@@ -18,6 +18,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -178,6 +179,7 @@ TfrmInOutAnalyse::TfrmInOutAnalyse(QWidget *parent) : HostedWindow(parent)
     column->setStretchFactor(1, 1);
     layout->addWidget(column, 1);
     resetPeriod();
+    connect(chart(), &QChart::plotAreaChanged, this, &TfrmInOutAnalyse::placeCaptions);
     AnalysisOutput::Source source;
     source.caption = windowTitle();
     source.chart = [this] { return chart(); };
@@ -198,12 +200,35 @@ void TfrmInOutAnalyse::resetPeriod()
     m_to->setDate(today);
 }
 
+QStringList TfrmInOutAnalyse::pointCaptions() const
+{
+    QStringList out;
+    for (const QGraphicsSimpleTextItem *item : m_captions)
+        out << item->text();
+    return out;
+}
+
+void TfrmInOutAnalyse::placeCaptions()
+{
+    auto *line = qobject_cast<QLineSeries *>(chart()->series().value(0));
+    if (!line)
+        return;
+    for (int i = 0; i < m_captions.size() && i < line->count(); ++i) {
+        QGraphicsSimpleTextItem *item = m_captions.at(i);
+        const QPointF at = chart()->mapToPosition(line->at(i), line);
+        const QRectF box = item->boundingRect();
+        item->setPos(at.x() - box.width() / 2, at.y() - box.height() - 3);
+    }
+}
+
 void TfrmInOutAnalyse::refresh()
 {
     // A date naming no day is refused first; the chart shown stays.
     if (!DateEdit::commitFocused())
         return;
     QChart *c = chart();
+    qDeleteAll(m_captions);
+    m_captions.clear();
     clear(c);
     m_points->setItems({}, false);
     QList<MoneyAnalysis::TrendPoint> points;
@@ -227,15 +252,23 @@ void TfrmInOutAnalyse::refresh()
     }
     line->setPointsVisible(false);
     const bool every = points.size() <= kLabelledPoints;
-    line->setPointLabelsVisible(every);
-    line->setPointLabelsFormat(QStringLiteral("@yPoint"));
-    line->setPointLabelsClipping(false);
     c->addSeries(line);
     if (every)
         addAxes(c, line, days, low, high, QStringLiteral("日期"));
     else
         addSparseAxes(c, line, days, (int(points.size()) + kLabelledPoints - 1) / kLabelledPoints, low, high);
     c->setTitle(MoneyAnalysis::trendTitle(m_from->text(), m_to->text(), kind()));
+    if (every) {
+        for (const MoneyAnalysis::TrendPoint &p : points) {
+            auto *caption = new QGraphicsSimpleTextItem(MoneyAnalysis::valueText(p.value), c);
+            caption->setFont(line->pointLabelsFont());
+            caption->setBrush(line->pointLabelsColor());
+            caption->setZValue(100); // over the line
+            caption->setData(kCaptionKey, true);
+            m_captions << caption;
+        }
+        placeCaptions();
+    }
 }
 
 TfrmFinanceAnalyse::TfrmFinanceAnalyse(QWidget *parent) : HostedWindow(parent)

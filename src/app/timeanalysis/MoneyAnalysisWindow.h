@@ -9,6 +9,7 @@ class QTableView;
 class QTreeView;
 class RankingModel;
 class QChart;
+class QGraphicsSimpleTextItem;
 class QChartView;
 class QComboBox;
 class DateEdit;
@@ -35,10 +36,16 @@ public:
 
     void resetPeriod(); // the thirty days up to today
     void refresh();     // "刷新"
+    // The value captions over the points ("#,##0.###"), drawn by this window: the chart's own
+    // point labels cannot group digits and turn large sums into "1.1157e+06".
+    QStringList pointCaptions() const;
 
     static constexpr int kLabelledPoints = 62;
+    static constexpr int kCaptionKey = 0; // QGraphicsItem::data key marking a point caption
 
 private:
+    void placeCaptions();
+
     DateEdit *m_from;
     DateEdit *m_to;
     QComboBox *m_kind;
@@ -47,6 +54,7 @@ private:
     AnalysisTableModel *m_points;
     QTableView *m_pointsView;
     QString m_shownPeriod; // of the last refresh, for the print
+    QList<QGraphicsSimpleTextItem *> m_captions;
 };
 
 // "资金分配分析" (frmFinanceAnalyse), hosted: the open receivables or payables by outstanding
