@@ -1,6 +1,7 @@
 #include "AnalysisOutput.h"
 #include "AnalysisChart.h"
 
+#include "BusyCursor.h"
 #include "Prompter.h"
 #include "form/CommandBar.h"
 #include "grid/GridExport.h"
@@ -429,7 +430,12 @@ void AnalysisOutput::exportChart()
     if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0 && !chooseSize(m_window, &size))
         return;
     QString error;
-    if (writeChart(path, size, &error))
+    bool written = false;
+    {
+        const BusyCursor busy;
+        written = writeChart(path, size, &error);
+    }
+    if (written)
         Prompter::info(m_window, QStringLiteral("已导出图表：%1").arg(QDir::toNativeSeparators(path)));
     else
         Prompter::error(m_window, QStringLiteral("导出失败：%1").arg(error));
@@ -445,7 +451,12 @@ void AnalysisOutput::exportTable()
         return;
     QString error;
     int rows = 0;
-    if (writeTable(path, &error, &rows))
+    bool written = false;
+    {
+        const BusyCursor busy;
+        written = writeTable(path, &error, &rows);
+    }
+    if (written)
         Prompter::info(m_window, QStringLiteral("已导出 %1 条记录。").arg(rows));
     else
         Prompter::error(m_window, QStringLiteral("导出失败：%1").arg(error));
@@ -464,6 +475,9 @@ void AnalysisOutput::printPreview()
     if (!ready())
         return;
     TfrmReport frm(m_window);
-    frm.setReport(prepareReport(true));
+    {
+        const BusyCursor busy; // a long table makes many pages
+        frm.setReport(prepareReport(true));
+    }
     frm.showModal();
 }
