@@ -5,11 +5,14 @@
 // bars and points. Prints one row per analysis and the process's peak memory.
 //   bench_analysis [--customers N] [--repeat R] [--only TEXT] [--home DIR] [--snapshots DIR]
 // --home reuses a program folder already filled by "qxr-cli --home DIR demo --customers N"
-// instead of generating the demo data again; --snapshots saves a picture of each window.
+// instead of generating the demo data again; --snapshots saves a picture of each window and of
+// the first page of its print (the report folder's frAnalysis.frf).
 #include "BenchSupport.h"
 #include <QCoreApplication>
 
 #include "analysis/AnalysisChart.h"
+#include "analysis/AnalysisOutput.h"
+#include "report/ReportRenderer.h"
 #include "analysis/DistributionWindow.h"
 #include "analysis/RankingModel.h"
 #include "analysis/RankingWindow.h"
@@ -30,6 +33,7 @@
 #include <QBarCategoryAxis>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QPainter>
 #include <QChartView>
 #include <QDir>
 #include <QLineSeries>
@@ -76,6 +80,16 @@ void paint(QWidget *chart, QWidget *window = nullptr)
         top->resize(1366, 768); // a common laptop screen
         QCoreApplication::processEvents();
         top->grab().save(QDir(snapshotDir).filePath(currentCase + QStringLiteral(".png")));
+        // And the first page its "打印预览" shows, as the preview paints it.
+        if (auto *output = top->findChild<AnalysisOutput *>()) {
+            const PreparedReport report = output->prepareReport(true);
+            QImage page(QSize(1240, 1754), QImage::Format_RGB32); // A4 at 150 dpi
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            ReportRenderer::paintPage(painter, report, 0, page.width() / report.pageSize.width());
+            painter.end();
+            page.save(QDir(snapshotDir).filePath(currentCase + QStringLiteral("-print.png")));
+        }
     }
 }
 
@@ -104,9 +118,8 @@ int marks(AnalysisChart *chart) { return int(chart->captions().size()); }
 int marks(QChart *chart)
 {
     int n = 0;
-    for (QAbstractSeries *s : chart->series())
-        if (auto *line = qobject_cast<QLineSeries *>(s); line && line->pointLabelsVisible())
-            n += line->count();
+    for (QGraphicsItem *item : chart->childItems())
+        n += item->data(TfrmInOutAnalyse::kCaptionKey).toBool();
     for (QAbstractAxis *axis : chart->axes(Qt::Horizontal)) {
         if (auto *bars = qobject_cast<QBarCategoryAxis *>(axis))
             n += bars->count();

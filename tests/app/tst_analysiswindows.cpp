@@ -564,7 +564,7 @@ void TestAnalysisWindows::rankingTopAndRestInTable()
     QCOMPARE(table->headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
     for (int r = 0; r < bars; ++r) {
         QCOMPARE(table->index(r, 0).data().toInt(), r + 1);
-        QCOMPARE(table->index(r, 2).data().toString(), AnalysisChart::valueText(amounts.at(r)));
+        QCOMPARE(table->index(r, 2).data().toString(), AnalysisChart::moneyText(amounts.at(r)));
     }
     QCOMPARE(table->restCount(), rest);
     if (rest == 0)
@@ -574,10 +574,10 @@ void TestAnalysisWindows::rankingTopAndRestInTable()
         restSum += amounts.at(i);
     const QModelIndex sumRow = table->index(bars, 0);
     QCOMPARE(table->index(bars, 1).data().toString(), QStringLiteral("其余 %1 项").arg(rest));
-    QCOMPARE(table->index(bars, 2).data().toString(), AnalysisChart::valueText(restSum));
+    QCOMPARE(table->index(bars, 2).data().toString(), AnalysisChart::moneyText(restSum));
     QCOMPARE(table->rowCount(sumRow), rest);
     QCOMPARE(table->index(0, 0, sumRow).data().toInt(), bars + 1);
-    QCOMPARE(table->index(0, 2, sumRow).data().toString(), AnalysisChart::valueText(amounts.at(bars)));
+    QCOMPARE(table->index(0, 2, sumRow).data().toString(), AnalysisChart::moneyText(amounts.at(bars)));
     QCOMPARE(table->index(rest - 1, 0, sumRow).data().toInt(), 27);
     QCOMPARE(table->index(rest - 1, 1, sumRow).data().toString(), QStringLiteral("合同P2"));
     QCOMPARE(table->parent(table->index(0, 1, sumRow)), sumRow);
@@ -593,7 +593,7 @@ void TestAnalysisWindows::rankingTopAndRestInTable()
         w->tableView()->sortByColumn(2, order);
         QCOMPARE(shown->index(shown->rowCount() - 1, 1).data().toString(), QStringLiteral("其余 %1 项").arg(rest));
         QCOMPARE(shown->index(0, 2).data().toString(),
-                 AnalysisChart::valueText(order == Qt::AscendingOrder ? amounts.at(bars - 1) : amounts.at(0)));
+                 AnalysisChart::moneyText(order == Qt::AscendingOrder ? amounts.at(bars - 1) : amounts.at(0)));
     }
     QVERIFY(prompter.messages().isEmpty());
 }

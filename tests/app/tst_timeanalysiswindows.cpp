@@ -361,7 +361,7 @@ void TestTimeAnalysisWindows::trendWindow()
     QVERIFY(line);
     QCOMPARE(line->points(), (QList<QPointF>{{0, 1234.5}, {1, 99}}));
     QVERIFY(!line->pointsVisible());
-    QVERIFY(line->pointLabelsVisible());
+    QCOMPARE(window->pointCaptions(), (QStringList{QStringLiteral("1,234.5"), QStringLiteral("99")}));
     QCOMPARE(categories(window->chart()),
              (QStringList{today.addDays(-20).toString(Qt::ISODate), today.toString(Qt::ISODate)}));
     const QString range = window->fromInput()->text() + QStringLiteral("至") + window->toInput()->text();
@@ -482,7 +482,7 @@ void TestTimeAnalysisWindows::trendOfManyDaysCaptionsSome()
     QVERIFY(line);
     QCOMPARE(line->count(), 100);
     QCOMPARE(line->at(99), QPointF(99, 100));
-    QVERIFY(!line->pointLabelsVisible());
+    QVERIFY(window.pointCaptions().isEmpty());
     auto *axis = qobject_cast<QCategoryAxis *>(window.chart()->axes(Qt::Horizontal).value(0));
     QVERIFY(axis);
     QVERIFY(axis->count() >= 2);
@@ -524,7 +524,7 @@ void TestTimeAnalysisWindows::fundDrawsTopAndSumsTheRest()
     const QModelIndex sumRow = table->index(shown, 0);
     QCOMPARE(table->index(shown, 1).data().toString(), RankingModel::restLabel(extra + 2 - shown));
     QCOMPARE(table->index(table->rowCount(sumRow) - 1, 1, sumRow).data().toString(), QStringLiteral("O1号合同"));
-    QCOMPARE(table->index(table->rowCount(sumRow) - 1, 2, sumRow).data().toString(), QStringLiteral("-50"));
+    QCOMPARE(table->index(table->rowCount(sumRow) - 1, 2, sumRow).data().toString(), QStringLiteral("-50.00"));
     QCOMPARE(prompter.texts(), QStringList());
 }
 

@@ -12,8 +12,12 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -63,6 +67,10 @@ private slots:
     void cleanup();
     void windowAndZoomList();
     void zoomBackToFullSize();
+    void pageNavigation_data();
+    void pageNavigation();
+    void pageBoxFollowsScrolling();
+    void fitWidthAndPage();
     void printChosenPages_data();
     void printChosenPages();
     void printRefusesBadRange();
@@ -132,6 +140,115 @@ void TestReportPreview::zoomBackToFullSize()
         for (int x = 0; x < shot.width(); x += 2)
             dark += qGray(shot.pixel(x, y)) < 100;
     QVERIFY(dark > 20);
+}
+
+// First, previous, next, last by button and by key, at a zoom where several pages are in view
+// and the last ones cannot reach the top: the page gone to stays the current one.
+void TestReportPreview::pageNavigation_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("100%") << 100;
+    QTest::newRow("50%") << 50;
+}
+
+void TestReportPreview::pageNavigation()
+{
+    QFETCH(int, zoom);
+    TfrmReport frm;
+    frm.setReport(numberedPages(6));
+    frm.resize(900, 700);
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    frm.setZoomPercent(zoom);
+    QScrollBar *bar = frm.scrollArea()->verticalScrollBar();
+    const auto click = [&frm](const char *name) { frm.findChild<QPushButton *>(QString::fromLatin1(name))->click(); };
+    const auto status = [&frm] { return frm.findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); };
+    struct Step {
+        std::function<void()> act;
+        int page;
+    };
+    const QList<Step> steps{
+        {[&] { click("btnNext"); }, 2},
+        {[&] { click("btnNext"); }, 3},
+        {[&] { click("btnPrevious"); }, 2},
+        {[&] { click("btnLast"); }, 6},
+        {[&] { click("btnPrevious"); }, 5},
+        {[&] { click("btnNext"); }, 6},
+        {[&] { click("btnNext"); }, 6}, // stays on the last
+        {[&] { click("btnFirst"); }, 1},
+        {[&] { click("btnPrevious"); }, 1},
+        {[&] { QTest::keyClick(&frm, Qt::Key_PageDown); }, 2},
+        {[&] { QTest::keyClick(&frm, Qt::Key_End); }, 6},
+        {[&] { QTest::keyClick(&frm, Qt::Key_PageUp); }, 5},
+        {[&] { QTest::keyClick(&frm, Qt::Key_Home); }, 1},
+    };
+    for (int i = 0; i < steps.size(); ++i) {
+        steps.at(i).act();
+        const int page = steps.at(i).page;
+        QVERIFY2(frm.currentPage() == page, qPrintable(QStringLiteral("step %1: page %2").arg(i).arg(frm.currentPage())));
+        QCOMPARE(frm.pageBox()->value(), page);
+        QVERIFY(status().startsWith(QStringLiteral("第 %1 页 共 6 页").arg(page)));
+        // The page is in view: its top is on screen, or the view is scrolled as far as it goes.
+        const int top = frm.pageView()->pageTop(page - 1);
+        QVERIFY2(top >= bar->value() && (top < bar->value() + frm.scrollArea()->viewport()->height() || bar->value() == bar->maximum()),
+                 qPrintable(QStringLiteral("step %1").arg(i)));
+    }
+}
+
+void TestReportPreview::pageBoxFollowsScrolling()
+{
+    TfrmReport frm;
+    frm.setReport(numberedPages(5));
+    frm.resize(900, 700);
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    QCOMPARE(frm.pageBox()->maximum(), 5);
+    QScrollBar *bar = frm.scrollArea()->verticalScrollBar();
+    bar->setValue(frm.pageView()->pageTop(3) + 20); // scrolled by hand into page 4
+    QCOMPARE(frm.pageBox()->value(), 4);
+    QCOMPARE(frm.currentPage(), 4);
+    // A number typed into the box brings its page to the top.
+    frm.pageBox()->setValue(2);
+    QCOMPARE(frm.currentPage(), 2);
+    QVERIFY(qAbs(bar->value() - frm.pageView()->pageTop(1)) <= 8);
+    // Page 3 printed as the current page after scrolling there.
+    bar->setValue(frm.pageView()->pageTop(2));
+    QCOMPARE(frm.currentPage(), 3);
+}
+
+void TestReportPreview::fitWidthAndPage()
+{
+    TfrmReport frm;
+    frm.setReport(numberedPages(3));
+    frm.resize(1000, 700);
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    QScrollArea *scroll = frm.scrollArea();
+    const auto room = [scroll] { return scroll->maximumViewportSize().width() - scroll->verticalScrollBar()->sizeHint().width(); };
+
+    frm.findChild<QPushButton *>(QStringLiteral("btnFitWidth"))->click();
+    QCOMPARE(frm.fit(), TfrmReport::Fit::Width);
+    const int width = frm.pageView()->pageSizePx().width();
+    QVERIFY2(qAbs(width + 32 - room()) <= 2, qPrintable(QStringLiteral("%1 in %2").arg(width).arg(room())));
+    QVERIFY(frm.zoomBox()->currentIndex() < 0); // none of the list's zooms
+    QVERIFY(frm.zoomPercent() != 100);
+    // Kept when the window changes size.
+    frm.resize(1300, 700);
+    QTRY_VERIFY(qAbs(frm.pageView()->pageSizePx().width() + 32 - room()) <= 2);
+    QVERIFY(frm.pageView()->pageSizePx().width() > width);
+
+    frm.findChild<QPushButton *>(QStringLiteral("btnFitPage"))->click();
+    const QSize page = frm.pageView()->pageSizePx();
+    QVERIFY(page.height() + 32 <= scroll->maximumViewportSize().height() + 1);
+    QVERIFY(page.width() + 32 <= room() + 1);
+    QVERIFY(page.height() + 32 >= scroll->maximumViewportSize().height() - 2 || page.width() + 32 >= room() - 2);
+
+    // A zoom of the list ends the fitting.
+    frm.setZoomPercent(75);
+    QCOMPARE(frm.fit(), TfrmReport::Fit::None);
+    QCOMPARE(frm.zoomPercent(), 75);
+    frm.resize(900, 600);
+    QCOMPARE(frm.zoomPercent(), 75);
 }
 
 void TestReportPreview::printChosenPages_data()

@@ -2,6 +2,7 @@
 #include "AnalysisTable.h"
 
 #include "form/ColorCode.h"
+#include "reports/ReportText.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -109,6 +110,7 @@ void AnalysisChart::setMeasure(const QString &name, const QString &unit, const Q
     if (!categoryName.isEmpty())
         m_categoryName = categoryName;
     m_tableModel->setHeaders(categoryTitle(), measureTitle());
+    m_tableModel->setMoney(isMoney());
 }
 
 QString AnalysisChart::measureTitle() const
@@ -189,6 +191,16 @@ QString AnalysisChart::valueText(double value)
             text.chop(1);
     }
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+QString AnalysisChart::moneyText(double value)
+{
+    return ReportText::format(value, QStringLiteral("money"));
+}
+
+QString AnalysisChart::figureText(double value) const
+{
+    return isMoney() ? moneyText(value) : valueText(value);
 }
 
 QString AnalysisChart::percentText(double fraction)
@@ -287,7 +299,7 @@ void AnalysisChart::fillLegend(double total)
             name += QStringLiteral("（%1 项）").arg(folded);
         QPixmap swatch(12, 12);
         swatch.fill(m_colors.at(i));
-        auto *entry = new QListWidgetItem(QIcon(swatch), name + QStringLiteral("  ") + valueText(item.value)
+        auto *entry = new QListWidgetItem(QIcon(swatch), name + QStringLiteral("  ") + figureText(item.value)
                                                              + QStringLiteral("（")
                                                              + percentText(total != 0 ? item.value / total : 0.0)
                                                              + QStringLiteral("）"));

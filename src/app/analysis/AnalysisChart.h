@@ -117,6 +117,12 @@ public:
     // (0x00BBGGRR; null = palette).
     static QList<Item> fromRows(const QList<Analysis::Row> &rows);
     static QString valueText(double value);      // "#,##0.###": 1234.5 -> "1,234.5"
+    // Money as everywhere outside the captions the chart format fixes: thousands separators,
+    // two decimals, halves rounded away from zero: 1234.5 -> "1,234.50".
+    static QString moneyText(double value);
+    bool isMoney() const { return m_unit == QStringLiteral("元"); }
+    // A figure in the legend and the table: money as moneyText, counts as valueText.
+    QString figureText(double value) const;
     static QString percentText(double fraction); // "0.00%": 0.125 -> "12.50%"
     // A qualitative palette: any two consecutive colours are clearly different.
     static QColor paletteColor(int index);

@@ -20,6 +20,15 @@ void AnalysisTableModel::setHeaders(const QString &nameTitle, const QString &val
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
+void AnalysisTableModel::setMoney(bool money)
+{
+    if (money == m_money)
+        return;
+    m_money = money;
+    if (!m_items.isEmpty())
+        emit dataChanged(index(0, valueColumn()), index(rowCount() - 1, valueColumn()), {Qt::DisplayRole});
+}
+
 double AnalysisTableModel::share(int row) const
 {
     return m_total != 0 ? m_items.at(row).value / m_total : 0.0;
@@ -51,7 +60,7 @@ QVariant AnalysisTableModel::data(const QModelIndex &index, int role) const
         if (c == nameColumn())
             return item.label;
         if (c == valueColumn())
-            return AnalysisChart::valueText(item.value);
+            return m_money ? AnalysisChart::moneyText(item.value) : AnalysisChart::valueText(item.value);
         return AnalysisChart::percentText(share(index.row()));
     }
     if (role == Qt::UserRole) {

@@ -6,7 +6,8 @@
 
 // The numbers of a chart as a table: one row per item given to the chart (a folded pie's items
 // one by one, so the table keeps every figure the picture sums up), with its share of the whole.
-//   columns: ["名次" when ranked,] name, value ("#,##0.###"), "占比" ("0.00%")
+//   columns: ["名次" when ranked,] name, value (money "#,##0.00", counts "#,##0.###"),
+//   "占比" ("0.00%")
 // Display texts are formatted; Qt::UserRole holds the raw number (or the name) to sort on.
 class AnalysisTableModel : public QAbstractTableModel
 {
@@ -16,6 +17,7 @@ public:
 
     void setItems(const QList<AnalysisChart::Item> &items, bool ranked);
     void setHeaders(const QString &nameTitle, const QString &valueTitle);
+    void setMoney(bool money);
     bool ranked() const { return m_ranked; }
     double total() const { return m_total; }
     // The column of each field, -1 when absent.
@@ -34,6 +36,7 @@ public:
 private:
     QList<AnalysisChart::Item> m_items;
     bool m_ranked = false;
+    bool m_money = false;
     double m_total = 0;
     QString m_nameTitle = QStringLiteral("名称");
     QString m_valueTitle = QStringLiteral("数量");

@@ -1,5 +1,6 @@
 #include "DistributionWindow.h"
 #include "AnalysisChart.h"
+#include "AnalysisOutput.h"
 
 #include "CommandRunner.h"
 #include "form/CommandBar.h"
@@ -54,6 +55,7 @@ AnalysisWindow::AnalysisWindow(const QString &objectName, const QString &caption
         split->setStretchFactor(1, 1);
     }
     layout->addWidget(split, 1);
+    AnalysisOutput::install(this, m_bar, AnalysisOutput::chartSource(caption, m_chart, [this] { return m_shownPeriod; }));
 }
 
 QStringList AnalysisWindow::summaryLines() const
@@ -114,6 +116,8 @@ Analysis::Period AnalysisWindow::period() const
 
 void AnalysisWindow::showSummary(const QStringList &lines)
 {
+    // The period the figures are of, for the print: the dates may be edited after the refresh.
+    m_shownPeriod = m_from ? QStringLiteral("统计期间：%1 至 %2").arg(m_from->text(), m_to->text()) : QString();
     if (!m_summary)
         return;
     m_summary->clear();

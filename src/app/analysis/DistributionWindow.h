@@ -40,6 +40,7 @@ protected:
     void addKindInput();
     Analysis::Kind kind() const;
     Analysis::Period period() const;
+    // Every refresh shows its summary (an empty one for windows without a list).
     void showSummary(const QStringList &lines);
 
 private:
@@ -51,6 +52,7 @@ private:
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
     QComboBox *m_kind = nullptr;
+    QString m_shownPeriod;
 };
 
 // One of the seven distribution windows (frmRegionAnalyse, frmCustLevelAnalyse, ...), chosen by

@@ -78,7 +78,7 @@ QVariant RankingModel::data(const QModelIndex &index, int role) const
     if (rest) {
         switch (index.column()) {
         case 1: return restLabel(restCount());
-        case 2: return raw ? QVariant(m_restSum) : QVariant(AnalysisChart::valueText(m_restSum));
+        case 2: return raw ? QVariant(m_restSum) : QVariant(AnalysisChart::moneyText(m_restSum));
         case 3: return raw ? QVariant(m_restSum) : QVariant(shareText(m_restSum));
         default: return raw ? QVariant(m_shown + 1) : QVariant(QString());
         }
@@ -88,7 +88,7 @@ QVariant RankingModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case 0: return at + 1;
     case 1: return item.label;
-    case 2: return raw ? QVariant(item.value) : QVariant(AnalysisChart::valueText(item.value));
+    case 2: return raw ? QVariant(item.value) : QVariant(AnalysisChart::moneyText(item.value));
     default: return raw ? QVariant(item.value) : QVariant(shareText(item.value));
     }
 }

@@ -9,7 +9,7 @@ class QTreeView;
 // the chart draws bars, then one row "其余 N 项" holding the sum of all later rows, which opens
 // onto them. So the table stays complete while the chart stays bounded, and its top-level
 // rows always add up to the whole.
-//   columns: "名次" (rank, 1 first; empty on the sum row), "名称", "金额" ("#,##0.###"),
+//   columns: "名次" (rank, 1 first; empty on the sum row), "名称", "金额" (money, "#,##0.00"),
 //   "占比" (share of all rows, "0.00%")
 // Qt::UserRole holds the raw numbers the view sorts on; the sum row stays at the foot.
 class RankingModel : public QAbstractItemModel

@@ -1,6 +1,9 @@
 #include "MoneyAnalysisWindow.h"
 
 #include "Accessibility.h"
+#include "analysis/AnalysisChart.h"
+#include "analysis/AnalysisOutput.h"
+#include "analysis/AnalysisTable.h"
 #include "analysis/RankingModel.h"
 #include "session/Settings.h"
 #include "CommandRunner.h"
@@ -15,12 +18,15 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QSet>
 #include <QSplitter>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTreeView>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -149,9 +155,39 @@ TfrmInOutAnalyse::TfrmInOutAnalyse(QWidget *parent) : HostedWindow(parent)
     strip->addWidget(m_kind);
     m_bar = titleStrip(this, strip, [this] { refresh(); });
     layout->addLayout(strip);
-    m_chartView = newChartView(contentPanel());
-    layout->addWidget(m_chartView, 1);
+    auto *column = new QSplitter(Qt::Vertical, contentPanel());
+    m_chartView = newChartView(column);
+    // The points as a table under the line: day, amount and its share of the period.
+    m_points = new AnalysisTableModel(this);
+    m_points->setHeaders(QStringLiteral("日期"), QStringLiteral("金额（元）"));
+    m_points->setMoney(true);
+    auto *proxy = new AnalysisSortProxy(this);
+    proxy->setSourceModel(m_points);
+    m_pointsView = new QTableView(column);
+    m_pointsView->setModel(proxy);
+    m_pointsView->setAccessibleName(QStringLiteral("数据表"));
+    m_pointsView->setSortingEnabled(true);
+    m_pointsView->sortByColumn(-1, Qt::AscendingOrder); // date order until a header is clicked
+    m_pointsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pointsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pointsView->setAlternatingRowColors(true);
+    m_pointsView->verticalHeader()->hide();
+    m_pointsView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    column->addWidget(m_chartView);
+    column->addWidget(m_pointsView);
+    column->setStretchFactor(0, 3);
+    column->setStretchFactor(1, 1);
+    layout->addWidget(column, 1);
     resetPeriod();
+    connect(chart(), &QChart::plotAreaChanged, this, &TfrmInOutAnalyse::placeCaptions);
+    AnalysisOutput::Source source;
+    source.caption = windowTitle();
+    source.chart = [this] { return chart(); };
+    source.shownSize = [this] { return m_chartView->size(); };
+    source.table = [this] { return m_pointsView->model(); };
+    source.figure = [](double v) { return AnalysisChart::moneyText(v); };
+    source.period = [this] { return m_shownPeriod; };
+    AnalysisOutput::install(this, m_bar, source);
 }
 
 Kind TfrmInOutAnalyse::kind() const { return m_kind->currentIndex() == 1 ? Kind::Expense : Kind::Income; }
@@ -164,16 +200,46 @@ void TfrmInOutAnalyse::resetPeriod()
     m_to->setDate(today);
 }
 
+QStringList TfrmInOutAnalyse::pointCaptions() const
+{
+    QStringList out;
+    for (const QGraphicsSimpleTextItem *item : m_captions)
+        out << item->text();
+    return out;
+}
+
+void TfrmInOutAnalyse::placeCaptions()
+{
+    auto *line = qobject_cast<QLineSeries *>(chart()->series().value(0));
+    if (!line)
+        return;
+    for (int i = 0; i < m_captions.size() && i < line->count(); ++i) {
+        QGraphicsSimpleTextItem *item = m_captions.at(i);
+        const QPointF at = chart()->mapToPosition(line->at(i), line);
+        const QRectF box = item->boundingRect();
+        item->setPos(at.x() - box.width() / 2, at.y() - box.height() - 3);
+    }
+}
+
 void TfrmInOutAnalyse::refresh()
 {
     // A date naming no day is refused first; the chart shown stays.
     if (!DateEdit::commitFocused())
         return;
     QChart *c = chart();
+    qDeleteAll(m_captions);
+    m_captions.clear();
     clear(c);
+    m_points->setItems({}, false);
     QList<MoneyAnalysis::TrendPoint> points;
     if (!CommandRunner::guarded(this, [&] { points = MoneyAnalysis::trend(m_from->date(), m_to->date(), kind()); }))
         return;
+    m_shownPeriod = QStringLiteral("统计期间：%1 至 %2").arg(m_from->text(), m_to->text());
+    QList<AnalysisChart::Item> items;
+    items.reserve(points.size());
+    for (const MoneyAnalysis::TrendPoint &p : points)
+        items.append({p.day.toString(QStringLiteral("yyyy-MM-dd")), p.value, QColor()});
+    m_points->setItems(items, false);
     auto *line = new QLineSeries(c);
     QStringList days;
     double low = 0, high = 0;
@@ -186,15 +252,23 @@ void TfrmInOutAnalyse::refresh()
     }
     line->setPointsVisible(false);
     const bool every = points.size() <= kLabelledPoints;
-    line->setPointLabelsVisible(every);
-    line->setPointLabelsFormat(QStringLiteral("@yPoint"));
-    line->setPointLabelsClipping(false);
     c->addSeries(line);
     if (every)
         addAxes(c, line, days, low, high, QStringLiteral("日期"));
     else
         addSparseAxes(c, line, days, (int(points.size()) + kLabelledPoints - 1) / kLabelledPoints, low, high);
     c->setTitle(MoneyAnalysis::trendTitle(m_from->text(), m_to->text(), kind()));
+    if (every) {
+        for (const MoneyAnalysis::TrendPoint &p : points) {
+            auto *caption = new QGraphicsSimpleTextItem(MoneyAnalysis::valueText(p.value), c);
+            caption->setFont(line->pointLabelsFont());
+            caption->setBrush(line->pointLabelsColor());
+            caption->setZValue(100); // over the line
+            caption->setData(kCaptionKey, true);
+            m_captions << caption;
+        }
+        placeCaptions();
+    }
 }
 
 TfrmFinanceAnalyse::TfrmFinanceAnalyse(QWidget *parent) : HostedWindow(parent)
@@ -222,6 +296,14 @@ TfrmFinanceAnalyse::TfrmFinanceAnalyse(QWidget *parent) : HostedWindow(parent)
     column->setStretchFactor(0, 3);
     column->setStretchFactor(1, 2);
     layout->addWidget(column, 1);
+    AnalysisOutput::Source source;
+    source.caption = windowTitle();
+    source.chart = [this] { return chart(); };
+    source.shownSize = [this] { return m_chartView->size(); };
+    source.table = [this] { return m_tableView->model(); };
+    source.figure = [](double v) { return AnalysisChart::moneyText(v); };
+    source.period = [] { return QString(); }; // open amounts as of today: the print date says when
+    AnalysisOutput::install(this, m_bar, source);
 }
 
 DataModule::Direction TfrmFinanceAnalyse::direction() const

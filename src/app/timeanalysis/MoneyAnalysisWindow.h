@@ -3,10 +3,13 @@
 #include "shell/HostedWindow.h"
 #include "timeanalysis/TimeAnalysis.h"
 
+class AnalysisTableModel;
 class CommandBar;
+class QTableView;
 class QTreeView;
 class RankingModel;
 class QChart;
+class QGraphicsSimpleTextItem;
 class QChartView;
 class QComboBox;
 class DateEdit;
@@ -28,18 +31,30 @@ public:
     QChart *chart() const;
     QChartView *chartView() const { return m_chartView; }
     CommandBar *commands() const { return m_bar; }
+    AnalysisTableModel *points() const { return m_points; } // the table under the line
+    QTableView *pointsView() const { return m_pointsView; }
 
     void resetPeriod(); // the thirty days up to today
     void refresh();     // "刷新"
+    // The value captions over the points ("#,##0.###"), drawn by this window: the chart's own
+    // point labels cannot group digits and turn large sums into "1.1157e+06".
+    QStringList pointCaptions() const;
 
     static constexpr int kLabelledPoints = 62;
+    static constexpr int kCaptionKey = 0; // QGraphicsItem::data key marking a point caption
 
 private:
+    void placeCaptions();
+
     DateEdit *m_from;
     DateEdit *m_to;
     QComboBox *m_kind;
     CommandBar *m_bar;
     QChartView *m_chartView;
+    AnalysisTableModel *m_points;
+    QTableView *m_pointsView;
+    QString m_shownPeriod; // of the last refresh, for the print
+    QList<QGraphicsSimpleTextItem *> m_captions;
 };
 
 // "资金分配分析" (frmFinanceAnalyse), hosted: the open receivables or payables by outstanding

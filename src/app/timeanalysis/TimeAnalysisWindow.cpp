@@ -3,6 +3,7 @@
 
 #include "Accessibility.h"
 #include "analysis/AnalysisChart.h"
+#include "analysis/AnalysisOutput.h"
 #include "CommandRunner.h"
 #include "Prompter.h"
 #include "form/CommandBar.h"
@@ -100,6 +101,7 @@ TfrmTimeAnalyse::TfrmTimeAnalyse(QWidget *parent) : HostedWindow(parent)
     split->setStretchFactor(1, 2);
     split->setSizes({320, 680});
     layout->addWidget(split, 1);
+    AnalysisOutput::install(this, m_bar, AnalysisOutput::chartSource(windowTitle(), m_chart, [this] { return m_period; }));
 }
 
 Kind TfrmTimeAnalyse::kind() const { return m_kind->currentIndex() == 1 ? Kind::Expense : Kind::Income; }
@@ -154,12 +156,18 @@ bool TfrmTimeAnalyse::run(const QString &yearText, const std::function<TimeAnaly
 
 bool TfrmTimeAnalyse::runYear(const QString &yearText)
 {
-    return run(yearText, [this](int year) { return TimeAnalysis::yearRun(year, kind()); });
+    const bool ran = run(yearText, [this](int year) { return TimeAnalysis::yearRun(year, kind()); });
+    if (ran)
+        m_period = QStringLiteral("统计期间：%1年度").arg(yearText.trimmed().toInt());
+    return ran;
 }
 
 bool TfrmTimeAnalyse::runQuarter(const QString &yearText, int quarter)
 {
-    return run(yearText, [this, quarter](int year) { return TimeAnalysis::quarterRun(year, quarter, kind()); });
+    const bool ran = run(yearText, [this, quarter](int year) { return TimeAnalysis::quarterRun(year, quarter, kind()); });
+    if (ran)
+        m_period = QStringLiteral("统计期间：%1年度第%2季度").arg(yearText.trimmed().toInt()).arg(quarter);
+    return ran;
 }
 
 bool TfrmTimeAnalyse::runRange(const QDate &from, const QDate &to, const QString &fromText, const QString &toText)
@@ -168,6 +176,7 @@ bool TfrmTimeAnalyse::runRange(const QDate &from, const QDate &to, const QString
     TimeAnalysis::Result result;
     if (!CommandRunner::guarded(this, [&] { result = TimeAnalysis::rangeRun(from, to, fromText, toText, kind()); }))
         return false;
+    m_period = QStringLiteral("统计期间：%1 至 %2").arg(fromText, toText);
     display(result);
     return true;
 }

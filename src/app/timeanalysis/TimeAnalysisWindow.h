@@ -62,6 +62,7 @@ private:
     QListWidget *m_summary;
     AnalysisChart *m_chart;
     QList<TimeAnalysis::Slice> m_slices;
+    QString m_period; // of the last run, for the print
 };
 
 // "按年度业务分析" (frmYearQuery): an editable year box offering 2000 to 2010, preset with the

@@ -28,6 +28,11 @@ bool report(const Progress &progress, int done)
 // Decimals shown in a number's text fix its cell format, so the sheet shows what the grid shows.
 QByteArray numberFormat(const QString &text)
 {
+    // A share shown as "12.50%" is written as the fraction 0.125 with a percent format.
+    if (text.endsWith(QLatin1Char('%'))) {
+        const int dot = text.indexOf(QLatin1Char('.'));
+        return dot < 0 ? QByteArrayLiteral("0%") : QByteArrayLiteral("0.") + QByteArray(text.size() - dot - 2, '0') + '%';
+    }
     const int dot = text.indexOf(QLatin1Char('.'));
     if (dot < 0)
         return QByteArrayLiteral("0");

@@ -29,7 +29,8 @@ Format formatForPath(const QString &path);
 // take for a formula (=, +, -, @, tab, CR) gets a leading apostrophe; numbers and dates never.
 Result writeCsv(const QString &path, const QStringList &captions, int rowCount, const RowProvider &rows,
                 const Progress &progress = {}, QString *error = nullptr);
-// XLSX: one sheet, bold header row, numbers as numbers with the decimals shown, dates as dates.
+// XLSX: one sheet, bold header row, numbers as numbers with the decimals shown, dates as dates;
+// a number whose text ends in "%" is a fraction shown as a percentage.
 Result writeXlsx(const QString &path, const QStringList &captions, int rowCount, const RowProvider &rows,
                  const Progress &progress = {}, QString *error = nullptr);
 Result write(const QString &path, const QStringList &captions, int rowCount, const RowProvider &rows,

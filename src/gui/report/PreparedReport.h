@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -9,7 +10,7 @@
 // A report laid out into pages: what to draw where, in millimetres, independent of the device.
 // The preview paints it at any zoom, the printer and the PDF writer at their resolution.
 struct PreparedItem {
-    enum Kind { Text, Line, Frame, Fill };
+    enum Kind { Text, Line, Frame, Fill, Picture };
     Kind kind = Text;
     QRectF rect;      // Line: from topLeft to bottomRight
     QString text;     // plain text, drawn literally
@@ -17,6 +18,7 @@ struct PreparedItem {
     int flags = 0;    // Qt alignment and wrap flags
     double pen = 0.2; // line width in mm
     QColor color = Qt::black;
+    int picture = -1; // Picture: index into PreparedReport::pictures, drawn into rect
 };
 
 struct PreparedFont {
@@ -36,6 +38,7 @@ struct PreparedReport {
     QList<PreparedFont> fonts;
     QList<PreparedPage> pages;
     QStringList warnings; // fields the template names that the data lacks, and the like
+    QList<QImage> pictures;
 
     int pageCount() const { return int(pages.size()); }
 };

@@ -11,8 +11,10 @@
 
 namespace ReportJob {
 
-PreparedReport prepare(const QString &templatePath, const ReportData &data, const QVariantMap *master,
-                       QVariantMap company, const QDate &printDate)
+namespace {
+
+PreparedReport prepareWith(const QString &templatePath, const ReportData &data, const QVariantMap *master,
+                           QVariantMap company, const QDate &printDate, const QImage &picture, bool pictureOnly)
 {
     const QString shown = QFileInfo(templatePath).absoluteFilePath();
     if (!QFileInfo::exists(templatePath))
@@ -30,7 +32,23 @@ PreparedReport prepare(const QString &templatePath, const ReportData &data, cons
         in.master = *master;
         in.hasMaster = true;
     }
+    in.picture = picture;
+    in.pictureOnly = pictureOnly;
     return ReportRenderer::prepare(in);
+}
+
+} // namespace
+
+PreparedReport prepare(const QString &templatePath, const ReportData &data, const QVariantMap *master,
+                       QVariantMap company, const QDate &printDate)
+{
+    return prepareWith(templatePath, data, master, std::move(company), printDate, {}, false);
+}
+
+PreparedReport prepare(const QString &templatePath, const ReportData &data, const QVariantMap &master,
+                       const QImage &picture, bool pictureOnly)
+{
+    return prepareWith(templatePath, data, &master, {}, {}, picture, pictureOnly);
 }
 
 void preview(QWidget *parent, const PrintEntry &entry, const ReportData &data, const QVariantMap *master)

@@ -4,6 +4,7 @@
 #include "reports/ReportData.h"
 
 #include <QDate>
+#include <QImage>
 #include <QVariantMap>
 
 class QWidget;
@@ -17,6 +18,10 @@ namespace ReportJob {
 // tblUserInfo row; when empty it is read from the open database, if any.
 PreparedReport prepare(const QString &templatePath, const ReportData &data, const QVariantMap *master = nullptr,
                        QVariantMap company = {}, const QDate &printDate = {});
+
+// The same with a picture (a chart) above the list, or alone on the page (pictureOnly).
+PreparedReport prepare(const QString &templatePath, const ReportData &data, const QVariantMap &master,
+                       const QImage &picture, bool pictureOnly);
 
 // Prepares and shows the preview (maximised, modal) for a catalogue entry. The caller has
 // written the command's log line (CommandRunner::run with entry.logText).

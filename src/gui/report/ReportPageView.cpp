@@ -5,6 +5,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 constexpr int Gap = 16;
 }
@@ -56,6 +58,17 @@ int ReportPageView::pageAt(int y) const
         return 0;
     const int step = pageSizePx().height() + Gap;
     return qBound(0, (y - Gap / 2) / qMax(1, step), m_report->pageCount() - 1);
+}
+
+double ReportPageView::zoomToFit(const QSize &area, bool wholePage) const
+{
+    if (!m_report || m_report->pageSize.isEmpty())
+        return m_zoom;
+    const double pxPerMmAt1 = logicalDpiX() / 25.4;
+    double zoom = (area.width() - 2 * Gap) / (m_report->pageSize.width() * pxPerMmAt1);
+    if (wholePage)
+        zoom = std::min(zoom, (area.height() - 2 * Gap) / (m_report->pageSize.height() * pxPerMmAt1));
+    return std::clamp(zoom, 0.1, 8.0);
 }
 
 QSize ReportPageView::sizeHint() const

@@ -19,6 +19,9 @@ public:
     QSize pageSizePx() const;
     int pageTop(int page) const; // 0-based page -> y of its top edge
     int pageAt(int y) const;     // 0-based page under y (nearest)
+    // The zoom at which a page's width (wholePage: the whole page) fits into an area of the
+    // screen, margins around the page included.
+    double zoomToFit(const QSize &area, bool wholePage) const;
     QSize sizeHint() const override;
 
 protected:

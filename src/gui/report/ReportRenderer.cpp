@@ -58,7 +58,10 @@ public:
         m_footerHeight = linesHeight(m_t.footer);
         m_bodyTop = m_t.margins.top() + m_headerHeight + (m_t.header.isEmpty() ? 0 : 2.5);
         m_bodyBottom = m_out.pageSize.height() - m_t.margins.bottom() - m_footerHeight - (m_t.footer.isEmpty() ? 0 : 2.5);
-        switch (m_t.body) {
+        if (m_in.pictureOnly) {
+            newPage();
+            placePicture(m_bodyTop, m_bodyBottom - m_bodyTop);
+        } else switch (m_t.body) {
         case ReportTemplate::Body::List:
             layoutList();
             break;
@@ -226,6 +229,27 @@ private:
         it.rect = r;
         it.color = c;
         page().items << it;
+    }
+
+    // Scaled to the printable width, or to the height given when it is taller; centred.
+    double placePicture(double y, double room)
+    {
+        const QImage &img = m_in.picture;
+        if (img.isNull() || room <= 0)
+            return 0;
+        double w = m_width;
+        double h = w * img.height() / img.width();
+        if (h > room) {
+            w *= room / h;
+            h = room;
+        }
+        PreparedItem it;
+        it.kind = PreparedItem::Picture;
+        it.rect = QRectF(m_x0 + (m_width - w) / 2, y, w, h);
+        it.picture = int(m_out.pictures.size());
+        m_out.pictures << img;
+        page().items << it;
+        return h;
     }
 
     // ---- header, footer, group rows ------------------------------------------------------
@@ -457,10 +481,12 @@ private:
         m_y = m_bodyTop;
         if (m_out.pages.size() == 1 && m_in.hasMaster && !m_t.masterFields.isEmpty())
             m_y += recordBlock(m_t.masterFields, m_t.masterColumns, -1, m_y, true) + 4;
+        if (m_out.pages.size() == 1 && !m_in.picture.isNull()) // room kept for a few rows under it
+            m_y += placePicture(m_y, (m_bodyBottom - m_y) * 0.7) + 4;
         const int fh = font(0, true);
         QStringList captions;
         for (const Col &c : m_cols)
-            captions << c.def->caption;
+            captions << text(c.def->caption, -1);
         const double h = rowHeight(captions, fh);
         const QRectF band(m_x0, m_y, m_width, h);
         if (!m_t.shade.isEmpty() && QColor(m_t.shade).isValid())
@@ -738,6 +764,12 @@ void ReportRenderer::paintPage(QPainter &p, const PreparedReport &report, int in
             p.setPen(it.color);
             p.setFont(fonts.value(it.font));
             p.drawText(px(it.rect), it.flags, it.text);
+            break;
+        case PreparedItem::Picture:
+            if (it.picture >= 0 && it.picture < report.pictures.size()) {
+                p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                p.drawImage(px(it.rect), report.pictures.at(it.picture));
+            }
             break;
         }
     }

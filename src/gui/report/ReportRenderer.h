@@ -4,6 +4,7 @@
 #include "reports/ReportTemplate.h"
 
 #include <QDate>
+#include <QImage>
 #include <QVariantMap>
 
 class QPainter;
@@ -21,6 +22,11 @@ public:
         bool hasMaster = false;
         QVariantMap company; // tblUserInfo: {{Sender.X}}, {{@Company}}
         QDate printDate;     // invalid: today
+        // A picture (a chart) across the printable width on the first page, above a list
+        // body, as tall as its proportions ask and the page allows. pictureOnly: the body is
+        // left out and the picture may take the whole page.
+        QImage picture;
+        bool pictureOnly = false;
     };
 
     static PreparedReport prepare(const Input &input);

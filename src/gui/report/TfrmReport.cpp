@@ -18,7 +18,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,7 +104,29 @@ TfrmReport::TfrmReport(QWidget *parent) : QDialog(parent)
     help->setObjectName(QStringLiteral("btnHelp"));
     auto *close = new QPushButton(QStringLiteral("关闭"));
     close->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton *b : {print, pdf, help, close})
+    const auto navButton = [](const QString &text, const char *name) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    auto *first = navButton(QStringLiteral("首页"), "btnFirst");
+    auto *previous = navButton(QStringLiteral("上一页"), "btnPrevious");
+    auto *next = navButton(QStringLiteral("下一页"), "btnNext");
+    auto *last = navButton(QStringLiteral("末页"), "btnLast");
+    auto *fitWidth = navButton(QStringLiteral("适合宽度"), "btnFitWidth");
+    auto *fitPage = navButton(QStringLiteral("整页"), "btnFitPage");
+    first->setToolTip(QStringLiteral("首页 (Home)"));
+    previous->setToolTip(QStringLiteral("上一页 (PgUp)"));
+    next->setToolTip(QStringLiteral("下一页 (PgDn)"));
+    last->setToolTip(QStringLiteral("末页 (End)"));
+    auto *pageLabel = new QLabel(QStringLiteral("页码："));
+    m_pageBox = new QSpinBox;
+    m_pageBox->setObjectName(QStringLiteral("spPage"));
+    m_pageBox->setRange(1, 1);
+    m_pageBox->setKeyboardTracking(false); // jump when the number is complete
+    m_pageBox->setAccessibleName(pageLabel->text());
+    pageLabel->setBuddy(m_pageBox);
+    for (QPushButton *b : {print, pdf, help, close, first, previous, next, last, fitWidth, fitPage})
         b->setAutoDefault(false);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("lblStatus"));
@@ -107,6 +134,15 @@ TfrmReport::TfrmReport(QWidget *parent) : QDialog(parent)
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(zoomLabel);
     bar->addWidget(m_zoom);
+    bar->addWidget(fitWidth);
+    bar->addWidget(fitPage);
+    bar->addSpacing(12);
+    bar->addWidget(first);
+    bar->addWidget(previous);
+    bar->addWidget(pageLabel);
+    bar->addWidget(m_pageBox);
+    bar->addWidget(next);
+    bar->addWidget(last);
     bar->addSpacing(12);
     bar->addWidget(print);
     bar->addWidget(pdf);
@@ -128,12 +164,36 @@ TfrmReport::TfrmReport(QWidget *parent) : QDialog(parent)
     layout->addLayout(bar);
     layout->addWidget(m_scroll, 1);
 
-    connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] {
-        const int page = currentPage();
-        m_view->setZoom(m_zoom->currentData().toInt() / 100.0);
-        m_scroll->verticalScrollBar()->setValue(m_view->pageTop(page - 1) - 8);
+    connect(m_zoom, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0)
+            return;
+        m_fit = Fit::None;
+        applyZoom(m_zoom->currentData().toInt() / 100.0);
     });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &TfrmReport::updateStatus);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        // Scrolled by the user: the page at the top becomes the current one. Going to a page
+        // near the end may not bring it to the top, so a move of our own keeps its page.
+        if (!m_scrolling)
+            m_page = m_view->pageAt(m_scroll->verticalScrollBar()->value() + 8) + 1;
+        updateStatus();
+    });
+    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int page) { goToPage(page); });
+    connect(first, &QPushButton::clicked, this, [this] { goToPage(1); });
+    connect(previous, &QPushButton::clicked, this, [this] { goToPage(m_page - 1); });
+    connect(next, &QPushButton::clicked, this, [this] { goToPage(m_page + 1); });
+    connect(last, &QPushButton::clicked, this, [this] { goToPage(m_report.pageCount()); });
+    connect(fitWidth, &QPushButton::clicked, this, [this] { setFit(Fit::Width); });
+    connect(fitPage, &QPushButton::clicked, this, [this] { setFit(Fit::Page); });
+    // Text inputs keep their own Home/End (they claim the keys before a shortcut sees them).
+    const auto key = [this](QKeySequence seq, const std::function<void()> &go) {
+        auto *sc = new QShortcut(seq, this);
+        sc->setContext(Qt::WindowShortcut);
+        connect(sc, &QShortcut::activated, this, go);
+    };
+    key(QKeySequence(Qt::Key_PageUp), [this] { goToPage(m_page - 1); });
+    key(QKeySequence(Qt::Key_PageDown), [this] { goToPage(m_page + 1); });
+    key(QKeySequence(Qt::Key_Home), [this] { goToPage(1); });
+    key(QKeySequence(Qt::Key_End), [this] { goToPage(m_report.pageCount()); });
     connect(print, &QPushButton::clicked, this, &TfrmReport::printReport);
     connect(pdf, &QPushButton::clicked, this, &TfrmReport::exportPdf);
     connect(help, &QPushButton::clicked, this, &TfrmReport::openHelp);
@@ -145,6 +205,13 @@ void TfrmReport::setReport(const PreparedReport &report)
 {
     m_report = report;
     m_view->setReport(&m_report);
+    {
+        const QSignalBlocker block(m_pageBox);
+        m_pageBox->setRange(1, std::max(1, m_report.pageCount()));
+    }
+    m_page = 1;
+    if (m_fit != Fit::None)
+        setFit(m_fit);
     updateStatus();
 }
 
@@ -167,16 +234,67 @@ void TfrmReport::setZoomPercent(int percent)
 
 int TfrmReport::zoomPercent() const
 {
-    return m_zoom->currentData().toInt();
+    return qRound(m_view->zoom() * 100);
 }
 
 int TfrmReport::currentPage() const
 {
-    return m_view->pageAt(m_scroll->verticalScrollBar()->value() + 8) + 1;
+    return m_page;
+}
+
+void TfrmReport::scrollToPage(int page)
+{
+    m_scrolling = true;
+    m_scroll->verticalScrollBar()->setValue(m_view->pageTop(page - 1) - 8);
+    m_scrolling = false;
+}
+
+void TfrmReport::goToPage(int page)
+{
+    if (m_report.pageCount() == 0)
+        return;
+    m_page = std::clamp(page, 1, m_report.pageCount());
+    scrollToPage(m_page);
+    updateStatus();
+}
+
+void TfrmReport::applyZoom(double zoom)
+{
+    const int page = m_page;
+    m_view->setZoom(zoom);
+    scrollToPage(page);
+    updateStatus();
+}
+
+void TfrmReport::setFit(Fit fit)
+{
+    m_fit = fit;
+    if (fit == Fit::None)
+        return;
+    {
+        const QSignalBlocker block(m_zoom);
+        m_zoom->setCurrentIndex(-1); // the zoom is none of the list's
+    }
+    // Room for a vertical scroll bar is kept whether it shows or not, so fitting does not
+    // flip between two zooms as the bar comes and goes.
+    QSize area = m_scroll->maximumViewportSize();
+    area.rwidth() -= m_scroll->verticalScrollBar()->sizeHint().width();
+    applyZoom(m_view->zoomToFit(area, fit == Fit::Page));
+}
+
+void TfrmReport::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_fit != Fit::None)
+        setFit(m_fit);
 }
 
 void TfrmReport::updateStatus()
 {
+    {
+        const QSignalBlocker block(m_pageBox);
+        m_pageBox->setValue(m_page);
+    }
     QString s = QStringLiteral("第 %1 页 共 %2 页").arg(currentPage()).arg(m_report.pageCount());
     if (!m_report.warnings.isEmpty()) {
         s += QStringLiteral("    ") + m_report.warnings.first();
