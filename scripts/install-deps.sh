@@ -8,7 +8,7 @@ pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-chart
       qt6-translations-l10n fonts-wqy-microhei xdg-utils)
 pkgs+=(qt6-svg-dev) # analysis charts exported as SVG
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(postgresql python3-aiosmtpd poppler-utils sqlite3 xvfb xauth)
+  pkgs+=(postgresql python3-aiosmtpd poppler-utils sqlite3 xvfb xauth unzip)
   pkgs+=(python3-cryptography) # the mail tests' throwaway CA
 fi
 missing=()
