@@ -108,8 +108,8 @@ void seedLists()
         {QStringLiteral("INSERT INTO tblCustState (StateID, StateName) VALUES (:c, :n)"), QStringLiteral("S|状态|2")},
         {QStringLiteral("INSERT INTO tblOperaters (OperaterID, Name) VALUES (:c, :n)"), QStringLiteral("P|业务员|20")},
     };
-    for (const auto &[sql, spec] : lists) {
-        const QStringList p = spec.split(QLatin1Char('|'));
+    for (const auto &[sql, entries] : lists) {
+        const QStringList p = entries.split(QLatin1Char('|'));
         for (int i = 0; i < p.at(2).toInt(); ++i)
             Sql::exec(sql, {{QStringLiteral("c"), p.at(0) + QString::number(i)}, {QStringLiteral("n"), p.at(1) + QString::number(i)}});
     }
