@@ -92,6 +92,10 @@ void RecordSet::close()
 {
     beginResetModel();
     m_cells.reset(m_dataCount);
+    m_windowed = false;
+    dropWindows();
+    m_extraRow = -1;
+    m_extra = RecordSetCells();
     m_rowCount = 0;
     m_pending.clear();
     m_active = false;
@@ -197,6 +201,14 @@ int RecordSet::find(const QString &column, const QVariant &wanted, int from) con
     if (c < 0)
         return -1;
     const QVariant w = c < m_dataCount && m_columns[c].typed ? SqlDialect::fromDb(wanted, m_columns[c].type) : wanted;
+    if (m_windowed && c < m_dataCount) {
+        // The engine looks; a pending insert is not stored yet and is looked at here.
+        const int found = findWindowed(c, w, from);
+        if (found >= 0 || m_extraRow < 0 || m_extraRow < from)
+            return found;
+        const QVariant v = value(m_extraRow, c);
+        return v == w || (v.isNull() && w.isNull()) ? m_extraRow : -1;
+    }
     for (int r = qMax(0, from); r < m_rowCount; ++r) {
         const QVariant v = value(r, c);
         if (v == w || (v.isNull() && w.isNull()))

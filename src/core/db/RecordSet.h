@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -37,6 +38,11 @@ struct LookupDef {
 // between throws RecordConflict instead of being overwritten. Moving to another row,
 // reloading or changing the filter while editing first posts the change if something was
 // modified, otherwise drops the edit.
+//
+// A table set whose statement gives more rows than the windowing threshold holds only windows
+// of rows (read by keyset or offset in the set's order, made unique by the key columns, as
+// they are needed) and takes its count from the engine; row numbers, navigation and editing
+// work as for a set in memory. A stored row then moves to its place in the order.
 class RecordSet : public QAbstractTableModel
 {
     Q_OBJECT
@@ -95,6 +101,25 @@ public:
     QStringList fieldNames() const;
     ColType fieldType(int column) const;
     bool isLookupField(int column) const;
+
+    // Windowed reading: sets over `threshold` rows keep windows of `windowRows` rows. The
+    // defaults come from QXR_WINDOW_THRESHOLD / QXR_WINDOW_ROWS when set.
+    static void setWindowing(int threshold, int windowRows);
+    static int windowThreshold();
+    static int windowRows();
+    bool isWindowed() const { return m_windowed; }
+    // The ORDER BY of the rows as held, without the keywords: the set's order and the key.
+    QString effectiveOrder() const;
+    // Groups of the rows over these data columns in the set's order, which must begin with them
+    // (ascending or descending as `descending` says): each distinct tuple with its row count.
+    struct Group {
+        QList<QVariant> values;
+        int count = 0;
+    };
+    QList<Group> groupCounts(const QStringList &columns, const QList<bool> &descending) const;
+    // The name a lookup column shows for this code, and the data column holding its code.
+    QVariant lookupFor(int column, const QVariant &code) const;
+    int lookupKeyColumn(int column) const;
 
     // Rows.
     bool isEmpty() const { return m_rowCount == 0; }
@@ -210,7 +235,42 @@ private:
     void moveTo(int row, bool force);
     void masterMoved(bool force);
     void notifyDetails(bool force = false);
-    QVariant stored(int row, int column) const { return m_cells.at(row, column); }
+    QVariant stored(int row, int column) const { return m_windowed ? windowedCell(row, column) : m_cells.at(row, column); }
+    void setStored(int row, int column, const QVariant &value);
+    void appendStoredRow();
+    void removeStoredRow(int row);
+
+    // RecordSetWindows.cpp
+    struct OrderTerm {
+        QString expr;
+        bool descending = false;
+        int nulls = 0;     // 0: the engine's default place, 1: first, 2: last
+        int column = -1;   // data column when the term is one
+    };
+    QString baseStatement(QVariantMap *params, const QString &what, const QStringList &extraWhere) const;
+    void readRows(const QString &sql, const QVariantMap &params, qsizetype expected, QStringList *names,
+                  RecordSetCells *cells, bool shareEarlier) const;
+    bool startWindowed(const QStringList &names);
+    void buildOrderTerms();
+    QString orderClause(bool reversed) const;
+    QString comparison(const QList<QVariant> &values, bool after, QVariantMap *params, const QString &prefix,
+                       bool orEqual = false) const;
+    QList<QVariant> termValuesOfKey(const QList<QVariant> &key, bool *found) const;
+    QList<QVariant> termValuesOfRow(int row) const;
+    int countRows() const;
+    int positionOfKey(const QList<QVariant> &key) const;   // -1 when the set does not hold it
+    int cachedRowOfKey(const QList<QVariant> &key) const;
+    const RecordSetCells *window(int w) const;
+    QVariant windowedCell(int row, int column) const;
+    int findWindowed(int column, const QVariant &wanted, int from) const;
+    void dropWindows();
+    // The current row as the user sees it is read now: a later save compares against it.
+    void holdCurrent() const
+    {
+        if (m_windowed && m_current >= 0 && m_current != m_extraRow)
+            window(m_current / windowRows());
+    }
+    void relocate(const QList<QVariant> &key, int oldRow);
     void requireWritable() const;
 
     const TableDef *m_table = nullptr;
@@ -243,4 +303,12 @@ private:
     QString m_detailColumn;
     QVariant m_followed;                     // master key of the loaded rows
     QList<QPointer<RecordSet>> m_details;
+
+    bool m_windowed = false;
+    QList<OrderTerm> m_terms;                // the order of a windowed set, key columns last
+    bool m_keysetTerms = false;              // every term is a data column
+    mutable std::map<int, RecordSetCells> m_windows;
+    mutable QList<int> m_windowUse;          // least recently used first
+    RecordSetCells m_extra;                  // a row being inserted into a windowed set
+    int m_extraRow = -1;
 };

@@ -46,13 +46,23 @@ void RecordSet::moveTo(int row, bool force)
         row = qBound(0, row, m_rowCount - 1);
     if (row == m_current && !force)
         return;
+    // Storing an edit may move rows of a windowed set: the target is followed by its key.
+    QList<QVariant> target;
+    if (m_windowed && m_state != State::Browse && row >= 0 && row != m_extraRow && m_table)
+        target = keyOf(row);
     checkBrowseMode();
+    if (!target.isEmpty()) {
+        const int moved = rowOfKey(target);
+        if (moved >= 0)
+            row = moved;
+    }
     // Posting or cancelling an insert may have changed the rows.
     row = m_rowCount == 0 ? -1 : qBound(0, row, m_rowCount - 1);
     const int old = m_current;
     if (row == old)
         return;
     m_current = row;
+    holdCurrent();
     emit currentRowChanged(row, old);
     notifyDetails();
 }
@@ -159,7 +169,7 @@ void RecordSet::append()
     }
     const int row = m_rowCount;
     beginInsertRows(QModelIndex(), row, row);
-    m_cells.appendRow(); // what is stored: nothing yet
+    appendStoredRow(); // what is stored: nothing yet
     ++m_rowCount;
     endInsertRows();
     m_pending = blank;
@@ -182,10 +192,11 @@ void RecordSet::cancel()
     m_pending.clear();
     if (was == State::Insert) {
         beginRemoveRows(QModelIndex(), row, row);
-        m_cells.removeRow(row);
+        removeStoredRow(row);
         --m_rowCount;
         m_current = m_rowCount == 0 ? -1 : qMin(row, m_rowCount - 1);
         endRemoveRows();
+        holdCurrent();
     }
     emit stateChanged(m_state);
     setModified(false);
@@ -218,12 +229,17 @@ bool RecordSet::post()
         writeUpdate(row, values);
     // Stored only after the database took it: an error above leaves the edit pending.
     for (int c = 0; c < m_dataCount; ++c)
-        m_cells.set(row, c, values[c]);
+        setStored(row, c, values[c]);
     const bool keyMayChange = m_state == State::Insert || m_modified;
     m_pending.clear();
     setState(State::Browse);
     setModified(false);
-    emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+    if (m_windowed && keyMayChange) {
+        // The stored row takes its place in the order among rows not held here.
+        relocate(keyOf(row), row);
+    } else {
+        emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+    }
     if (keyMayChange) {
         LookupCache::instance().invalidate(m_table->name);
         notifyDetails();
@@ -259,13 +275,14 @@ void RecordSet::dropRow(int row)
     }
     const int old = m_current;
     beginRemoveRows(QModelIndex(), row, row);
-    m_cells.removeRow(row);
+    removeStoredRow(row);
     --m_rowCount;
     if (current)
         m_current = m_rowCount == 0 ? -1 : qMin(row, m_rowCount - 1);
     else if (m_current > row)
         --m_current;
     endRemoveRows();
+    holdCurrent();
     if (wasEditing) {
         emit stateChanged(m_state);
         setModified(false);

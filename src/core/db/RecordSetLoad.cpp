@@ -639,7 +639,7 @@ static QList<QPointer<RecordSet>> &loadedSets()
 const RecordSet *RecordSet::setWithColumns(const QStringList &names) const
 {
     const auto matches = [&names](const RecordSet *rs) {
-        if (!rs || !rs->m_active || rs->m_rowCount == 0 || rs->m_dataCount != names.size()
+        if (!rs || !rs->m_active || rs->m_windowed || rs->m_rowCount == 0 || rs->m_dataCount != names.size()
             || rs->m_cells.columnCount() != names.size())
             return false;
         for (int i = 0; i < names.size(); ++i)
@@ -759,6 +759,69 @@ QString RecordSet::statementText(QVariantMap *params) const
     return sql;
 }
 
+QString RecordSet::baseStatement(QVariantMap *params, const QString &what, const QStringList &extraWhere) const
+{
+    const SqlDialect &d = Database::dialect();
+    QString columns = what;
+    QString from;
+    if (!m_select.isEmpty()) {
+        from = QStringLiteral("(%1) qxr_q").arg(m_select);
+        *params = m_selectParams;
+        if (columns.isEmpty())
+            columns = QStringLiteral("*");
+    } else {
+        from = m_table->name;
+        if (columns.isEmpty()) {
+            QStringList cols;
+            for (const ColumnDef &c : m_table->columns)
+                cols << d.ident(c.name);
+            columns = cols.join(QLatin1Char(','));
+        }
+    }
+    QStringList where;
+    if (m_master) {
+        where << QStringLiteral("%1 = :%2").arg(d.ident(m_detailColumn), MasterParam);
+        params->insert(MasterParam, m_followed);
+    }
+    if (!m_filter.trimmed().isEmpty())
+        where << QLatin1Char('(') + m_filter + QLatin1Char(')');
+    for (auto it = m_filterParams.cbegin(); it != m_filterParams.cend(); ++it)
+        params->insert(it.key(), it.value());
+    for (const QString &w : extraWhere)
+        where << QLatin1Char('(') + w + QLatin1Char(')');
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns, from);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    return sql;
+}
+
+void RecordSet::readRows(const QString &sql, const QVariantMap &params, qsizetype expected, QStringList *names,
+                         RecordSetCells *cells, bool shareEarlier) const
+{
+    const auto columnTypes = [this, shareEarlier](const QStringList &columns, QList<ColType> *types,
+                                                  QList<bool> *typed, RecordSetCells *earlier) {
+        QStringList canonical;
+        for (const QString &n : columns) {
+            bool known = false;
+            canonical << canonicalName(n);
+            // Helper columns of the windowed statements keep the engine's own values.
+            if (n.startsWith(QLatin1String("qxr_"), Qt::CaseInsensitive)) {
+                types->append(ColType::Text);
+                typed->append(false);
+                continue;
+            }
+            types->append(typeFor(canonical.constLast(), &known));
+            typed->append(known);
+        }
+        if (!shareEarlier)
+            return;
+        if (const RecordSet *same = setWithColumns(canonical))
+            *earlier = same->m_cells;
+    };
+    if (!readSqlite(sql, params, expected, columnTypes, names, cells))
+        readQuery(sql, params, expected, columnTypes, names, cells);
+}
+
 void RecordSet::load(bool keepPosition)
 {
     // Position to come back to: the key of the current row.
@@ -774,27 +837,36 @@ void RecordSet::load(bool keepPosition)
 
     RecordSetCells cells;
     QStringList names;
+    bool windowed = false;
     if (!masterEmpty) {
         QVariantMap params;
         const QString sql = statementText(&params);
         if (m_master)
             params.insert(MasterParam, masterKey);
         // A reload usually brings back about as many rows as before.
-        const qsizetype expected = qMax<qsizetype>(m_rowCount, 64);
-        const auto columnTypes = [this](const QStringList &columns, QList<ColType> *types, QList<bool> *typed,
-                                        RecordSetCells *earlier) {
-            QStringList canonical;
-            for (const QString &n : columns) {
-                bool known = false;
-                canonical << canonicalName(n);
-                types->append(typeFor(canonical.constLast(), &known));
-                typed->append(known);
+        const qsizetype expected = m_windowed ? 64 : qMax<qsizetype>(m_rowCount, 64);
+        // A table set reads at most one row over the threshold first: a small set is then read
+        // whole, a large one is held in windows.
+        const int threshold = windowThreshold();
+        const bool mayWindow = m_table && threshold >= 0;
+        readRows(mayWindow ? sql + QStringLiteral(" LIMIT %1").arg(threshold + 1) : sql, params,
+                 mayWindow ? qMin<qsizetype>(expected, threshold + 1) : expected, &names, &cells, true);
+        if (mayWindow && cells.rowCount() > threshold) {
+            bool keys = true;
+            for (const QString &k : m_table->key) {
+                bool found = false;
+                for (const QString &n : std::as_const(names))
+                    found = found || canonicalName(n).compare(k, Qt::CaseInsensitive) == 0;
+                keys = keys && found;
             }
-            if (const RecordSet *same = setWithColumns(canonical))
-                *earlier = same->m_cells;
-        };
-        if (!readSqlite(sql, params, expected, columnTypes, &names, &cells))
-            readQuery(sql, params, expected, columnTypes, &names, &cells);
+            windowed = keys;
+            if (windowed) {
+                cells = RecordSetCells();
+            } else {
+                names.clear();
+                readRows(sql, params, expected, &names, &cells, true);
+            }
+        }
     } else if (!m_select.isEmpty() && !m_columns.isEmpty()) {
         for (int i = 0; i < m_dataCount; ++i)
             names << m_columns[i].name;
@@ -810,26 +882,53 @@ void RecordSet::load(bool keepPosition)
         rebuildColumns(names);
     else if (m_table && m_select.isEmpty())
         setColumnsFromTable();
-    if (cells.columnCount() != m_dataCount)
-        cells.reset(m_dataCount); // no rows read: the columns rows may be added to
-    const int rows = cells.rowCount();
-    m_cells = std::move(cells);
-    m_rowCount = rows;
-    m_active = true;
+    m_windows.clear();
+    m_windowUse.clear();
+    m_extraRow = -1;
+    m_extra = RecordSetCells();
     m_followed = masterKey;
-    int row = rows > 0 ? 0 : -1;
-    if (!oldKey.isEmpty()) {
-        int found = -1;
-        for (int r = 0; r < rows && found < 0; ++r) {
-            bool same = true;
-            for (int k = 0; k < oldKey.size() && same; ++k)
-                same = value(r, m_table->key[k]) == oldKey[k];
-            if (same)
-                found = r;
+    m_windowed = false;
+    int row = -1;
+    if (windowed) {
+        try {
+            m_windowed = startWindowed(names);
+        } catch (...) {
+            m_cells.reset(m_dataCount);
+            m_rowCount = 0;
+            m_current = -1;
+            m_active = false;
+            endResetModel();
+            throw;
         }
-        row = found >= 0 ? found : qMin(oldRow, rows - 1);
+        m_cells.reset(m_dataCount);
+        m_active = true;
+        row = m_rowCount > 0 ? 0 : -1;
+        if (!oldKey.isEmpty()) {
+            const int found = positionOfKey(oldKey);
+            row = found >= 0 ? found : qMin(oldRow, m_rowCount - 1);
+        }
+    } else {
+        if (cells.columnCount() != m_dataCount)
+            cells.reset(m_dataCount); // no rows read: the columns rows may be added to
+        const int rows = cells.rowCount();
+        m_cells = std::move(cells);
+        m_rowCount = rows;
+        m_active = true;
+        row = rows > 0 ? 0 : -1;
+        if (!oldKey.isEmpty()) {
+            int found = -1;
+            for (int r = 0; r < rows && found < 0; ++r) {
+                bool same = true;
+                for (int k = 0; k < oldKey.size() && same; ++k)
+                    same = value(r, m_table->key[k]) == oldKey[k];
+                if (same)
+                    found = r;
+            }
+            row = found >= 0 ? found : qMin(oldRow, rows - 1);
+        }
     }
     m_current = row;
+    holdCurrent();
     endResetModel();
     // Listeners treat a reload as a new current record even at the same index.
     emit currentRowChanged(m_current, oldRow);
@@ -846,7 +945,7 @@ QVariant RecordSet::lookupValue(int row, const Lookup &l) const
     const bool editing = row == m_current && m_state != State::Browse;
     QVariant copy;
     const QVariant *stored = &copy;
-    if (!editing && l.keyIndex < m_dataCount)
+    if (!editing && !m_windowed && l.keyIndex < m_dataCount)
         stored = &m_cells.ref(row, l.keyIndex);
     else
         copy = value(row, l.keyIndex);

@@ -140,6 +140,10 @@ int RecordSet::rowOfKey(const QList<QVariant> &key) const
             return -1;
         columns << c;
     }
+    if (m_windowed) {
+        const int held = cachedRowOfKey(key);
+        return held >= 0 ? held : positionOfKey(key);
+    }
     for (int r = 0; r < m_rowCount; ++r) {
         bool same = true;
         for (int i = 0; i < columns.size() && same; ++i)
@@ -294,7 +298,8 @@ void RecordSet::writeDelete(int row)
 void RecordSet::reread(const QList<QVariant> &key)
 {
     requireWritable();
-    const int row = rowOfKey(key);
+    // A row not held here is read fresh when it is shown.
+    const int row = m_windowed ? cachedRowOfKey(key) : rowOfKey(key);
     if (row < 0 || (row == m_current && m_state == State::Insert))
         return;
     QList<QVariant> raw;
@@ -312,7 +317,7 @@ void RecordSet::reread(const QList<QVariant> &key)
         const QVariant was = stored(row, c);
         if (sameValue(was, held[c]))
             continue;
-        m_cells.set(row, c, held[c]);
+        setStored(row, c, held[c]);
         // What the user changed stays as typed; the rest shows what is stored now.
         if (editing && !sameValue(m_pending[c], was))
             continue;

@@ -1,5 +1,7 @@
 #include "GridModel.h"
 
+#include "db/Database.h"
+#include "db/DbError.h"
 #include "db/RecordSet.h"
 
 #include <QCollator>
@@ -111,6 +113,8 @@ void GridModel::setSource(RecordSet *rs, const QList<GridColumn> &columns)
     m_groupCols.clear();
     m_sortCol = -1;
     m_sortOrder = Qt::AscendingOrder;
+    m_orderTaken = false;
+    m_baseOrder.clear();
     if (rs) {
         auto begin = [this] { beginSourceChange(); };
         auto end = [this] { endSourceChange(); };
@@ -152,7 +156,8 @@ void GridModel::setSource(RecordSet *rs, const QList<GridColumn> &columns)
         // A stored change may move its row to another place or group; reorder once the
         // RecordSet has finished its own signalling.
         m_connections << connect(rs, &RecordSet::posted, this, [this] {
-            if (m_sortCol < 0 && m_groupCols.isEmpty())
+            // A set in windows has put the row in its place itself.
+            if ((m_sortCol < 0 && m_groupCols.isEmpty()) || (m_rs && m_rs->isWindowed()))
                 return;
             QTimer::singleShot(0, this, [this] {
                 if (m_inSourceChange)
@@ -183,6 +188,7 @@ void GridModel::setGrouping(const QList<int> &columns)
             valid << c;
     beginResetModel();
     m_groupCols = valid;
+    applyEngineOrder();
     rebuild();
     endResetModel();
 }
@@ -194,13 +200,70 @@ void GridModel::sort(int column, Qt::SortOrder order)
     beginResetModel();
     m_sortCol = column;
     m_sortOrder = order;
+    applyEngineOrder();
     rebuild();
     endResetModel();
 }
 
+int GridModel::engineField(int column) const
+{
+    if (!m_rs || column < 0 || column >= m_fields.size() || m_fields[column] < 0)
+        return -1;
+    const int f = m_fields[column];
+    // A name beside a code sorts and groups by its code.
+    return m_rs->isLookupField(f) ? m_rs->lookupKeyColumn(f) : f;
+}
+
+QString GridModel::engineOrder() const
+{
+    if (m_groupCols.isEmpty() && m_sortCol < 0)
+        return m_baseOrder;
+    const SqlDialect &d = Database::dialect();
+    QStringList terms;
+    QList<int> used;
+    const auto add = [&](int column, bool descending) {
+        const int f = engineField(column);
+        if (f < 0 || used.contains(f))
+            return;
+        used << f;
+        terms << d.ident(m_rs->fieldName(f)) + (descending ? QStringLiteral(" DESC") : QString());
+    };
+    for (int g : std::as_const(m_groupCols))
+        add(g, g == m_sortCol && m_sortOrder == Qt::DescendingOrder);
+    if (m_sortCol >= 0)
+        add(m_sortCol, m_sortOrder == Qt::DescendingOrder);
+    // Rows equal in all of these keep the set's own order, as the stable sort in memory does.
+    if (!m_baseOrder.trimmed().isEmpty())
+        terms << m_baseOrder;
+    return terms.join(QStringLiteral(", "));
+}
+
+bool GridModel::applyEngineOrder()
+{
+    if (!m_rs || !m_rs->isWindowed())
+        return false;
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_fields[i] = m_rs->fieldIndex(m_columns[i].field);
+    if (!m_orderTaken) {
+        m_baseOrder = m_rs->orderBy();
+        m_orderTaken = true;
+    }
+    const QString want = engineOrder();
+    if (m_rs->orderBy() == want)
+        return false;
+    m_applyingOrder = true;
+    try {
+        m_rs->setOrderBy(want);
+    } catch (const DbError &e) {
+        qWarning("grid order: %s", qPrintable(e.message()));
+    }
+    m_applyingOrder = false;
+    return true;
+}
+
 void GridModel::beginSourceChange()
 {
-    if (m_inSourceChange)
+    if (m_inSourceChange || m_applyingOrder)
         return;
     m_inSourceChange = true;
     beginResetModel();
@@ -208,8 +271,18 @@ void GridModel::beginSourceChange()
 
 void GridModel::endSourceChange()
 {
-    if (!m_inSourceChange)
+    if (!m_inSourceChange || m_applyingOrder)
         return;
+    // A set that has just come to be held in windows takes the grid's order from the engine.
+    if (m_rs && m_rs->isWindowed() && (m_sortCol >= 0 || !m_groupCols.isEmpty()) && m_rs->orderBy() != engineOrder())
+        QTimer::singleShot(0, this, [this] {
+            if (m_inSourceChange)
+                return;
+            beginResetModel();
+            applyEngineOrder();
+            rebuild();
+            endResetModel();
+        });
     rebuild();
     m_inSourceChange = false;
     endResetModel();
@@ -231,6 +304,10 @@ void GridModel::rebuild()
     const int n = m_rs->recordCount();
     m_order.resize(n);
     std::iota(m_order.begin(), m_order.end(), 0);
+    if (m_rs->isWindowed()) {
+        rebuildWindowed();
+        return;
+    }
 
     std::vector<Level> levels;
     for (int g : std::as_const(m_groupCols))
@@ -301,6 +378,126 @@ void GridModel::rebuild()
                      .arg(g.count);
         g.key = (g.parent >= 0 ? m_groups[g.parent].key + QChar(0x1f) : QString()) + m_columns[col].field +
                 QLatin1Char('=') + value;
+    }
+}
+
+void GridModel::rebuildWindowed()
+{
+    const int n = int(m_order.size());
+    m_position = m_order;
+    if (m_groupCols.isEmpty())
+        return;
+    QStringList names;
+    QList<bool> descending;
+    QList<int> fields;
+    for (int g : std::as_const(m_groupCols)) {
+        const int f = engineField(g);
+        if (f < 0)
+            continue;
+        fields << f;
+        names << m_rs->fieldName(f);
+        descending << (g == m_sortCol && m_sortOrder == Qt::DescendingOrder);
+    }
+    QList<RecordSet::Group> counted;
+    try {
+        if (!names.isEmpty())
+            counted = m_rs->groupCounts(names, descending);
+    } catch (const DbError &e) {
+        qWarning("grid groups: %s", qPrintable(e.message()));
+    }
+    // Groups that do not add up to the rows (a change since the count) would misplace rows: one
+    // group per level then, holding them all.
+    qint64 total = 0;
+    for (const RecordSet::Group &g : std::as_const(counted))
+        total += g.count;
+    if (counted.isEmpty() || total != n || fields.size() != m_groupCols.size()) {
+        RecordSet::Group all;
+        all.values = QList<QVariant>(m_groupCols.size());
+        all.count = n;
+        counted = {all};
+    }
+    const int depthCount = int(m_groupCols.size());
+    std::vector<int> open(size_t(depthCount), -1);
+    QList<QVariant> previous;
+    QList<QVariant> values; // per group: what it is sorted by when shown
+    int p = 0;
+    for (const RecordSet::Group &c : std::as_const(counted)) {
+        int from = 0;
+        if (!previous.isEmpty()) {
+            from = depthCount;
+            for (int l = 0; l < depthCount; ++l)
+                if (c.values.value(l) != previous.value(l) || c.values.value(l).isNull() != previous.value(l).isNull()) {
+                    from = l;
+                    break;
+                }
+        }
+        previous = c.values;
+        for (int l = from; l < depthCount; ++l) {
+            Group g;
+            g.level = l;
+            g.first = p;
+            g.parent = l == 0 ? -1 : open[size_t(l - 1)];
+            const int id = int(m_groups.size());
+            if (g.parent < 0) {
+                g.rowInParent = int(m_top.size());
+                m_top.append(id);
+            } else {
+                g.rowInParent = int(m_groups[g.parent].children.size());
+                m_groups[g.parent].children.append(id);
+            }
+            const int col = m_groupCols[l];
+            const int f = m_fields[col];
+            const QVariant raw = c.values.value(l);
+            const bool named = f >= 0 && m_rs->isLookupField(f);
+            const QString value = named ? m_rs->lookupFor(f, raw).toString() : formatValue(f, raw);
+            values.append(named ? QVariant(value) : raw);
+            g.text = value; // counted below
+            g.key = (g.parent >= 0 ? m_groups[g.parent].key + QChar(0x1f) : QString()) + m_columns[col].field +
+                    QLatin1Char('=') + value;
+            m_groups.append(g);
+            open[size_t(l)] = id;
+            if (l == depthCount - 1) {
+                m_leafFirst.append(p);
+                m_leafId.append(id);
+            }
+        }
+        for (int l = 0; l < depthCount; ++l)
+            m_groups[open[size_t(l)]].count += c.count;
+        p += c.count;
+    }
+    // Groups are shown in the order a user reads (names by pinyin, numbers by value), whatever
+    // order the engine keeps their rows in: each group keeps its range of rows.
+    const QList<QVariant> &raw = values;
+    const auto shownBefore = [this, &raw](int a, int b) {
+        const Group &x = m_groups[a];
+        const int col = m_groupCols[x.level];
+        const bool descending = col == m_sortCol && m_sortOrder == Qt::DescendingOrder;
+        const QVariant &u = raw[a];
+        const QVariant &v = raw[b];
+        int c = 0;
+        if (u.isNull() || v.isNull())
+            c = u.isNull() == v.isNull() ? 0 : (u.isNull() ? -1 : 1);
+        else if (u.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QString)
+            c = textCollator().compare(x.text, m_groups[b].text);
+        else
+            c = QVariant::compare(u, v) == QPartialOrdering::Less ? -1 : (QVariant::compare(u, v) == QPartialOrdering::Greater ? 1 : 0);
+        if (c == 0)
+            return a < b;
+        return descending ? c > 0 : c < 0;
+    };
+    std::stable_sort(m_top.begin(), m_top.end(), shownBefore);
+    for (int i = 0; i < m_top.size(); ++i)
+        m_groups[m_top[i]].rowInParent = i;
+    for (Group &g : m_groups) {
+        std::stable_sort(g.children.begin(), g.children.end(), shownBefore);
+        for (int i = 0; i < g.children.size(); ++i)
+            m_groups[g.children[i]].rowInParent = i;
+    }
+    for (Group &g : m_groups) {
+        const int col = m_groupCols[g.level];
+        g.text = QStringLiteral("%1: %2 (%3)")
+                     .arg(m_columns[col].caption, g.text.isEmpty() ? tr("(空)") : g.text)
+                     .arg(g.count);
     }
 }
 
@@ -432,9 +629,12 @@ QString GridModel::displayText(int sourceRow, int column) const
 {
     if (!m_rs || column < 0 || column >= m_fields.size() || m_fields[column] < 0)
         return {};
-    const int f = m_fields[column];
-    const QVariant v = m_rs->value(sourceRow, f);
-    if (v.isNull())
+    return formatValue(m_fields[column], m_rs->value(sourceRow, m_fields[column]));
+}
+
+QString GridModel::formatValue(int f, const QVariant &v) const
+{
+    if (!m_rs || f < 0 || v.isNull())
         return {};
     switch (m_rs->fieldType(f)) {
     case ColType::Date:

@@ -49,6 +49,7 @@ public:
 
     // A cell as shown: dates yyyy-MM-dd, money with two decimals.
     QString displayText(int sourceRow, int column) const;
+    QString formatValue(int field, const QVariant &value) const; // a value of that RecordSet column as shown
     // The value behind a cell for export: double for numbers, QDate for dates, else the text.
     QVariant typedValue(int sourceRow, int column) const;
     bool isNumericColumn(int column) const;
@@ -75,6 +76,10 @@ private:
     };
 
     void rebuild();           // order and groups from the current settings
+    void rebuildWindowed();   // the same for a set held in windows: the engine sorts and counts
+    int engineField(int column) const; // the data column the engine sorts a grid column by
+    QString engineOrder() const;
+    bool applyEngineOrder();  // false when the set's order already was the wanted one
     void resetFromSource();
     void beginSourceChange();
     void endSourceChange();
@@ -95,5 +100,8 @@ private:
     QVector<int> m_leafFirst; // first position of each last-level group, ascending
     QVector<int> m_leafId;
     bool m_inSourceChange = false;
+    bool m_applyingOrder = false;
+    bool m_orderTaken = false; // m_baseOrder holds the set's own order
+    QString m_baseOrder;
     QList<QMetaObject::Connection> m_connections;
 };
