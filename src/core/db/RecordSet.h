@@ -102,9 +102,10 @@ public:
     ColType fieldType(int column) const;
     bool isLookupField(int column) const;
 
-    // Windowed reading: sets over `threshold` rows keep windows of `windowRows` rows. The
-    // defaults come from QXR_WINDOW_THRESHOLD / QXR_WINDOW_ROWS when set.
-    static void setWindowing(int threshold, int windowRows);
+    // Windowed reading: sets over `threshold` rows keep up to `held` windows of `windowRows`
+    // rows (a negative threshold: never). The defaults come from QXR_WINDOW_THRESHOLD /
+    // QXR_WINDOW_ROWS when set.
+    static void setWindowing(int threshold, int windowRows, int held = 24);
     static int windowThreshold();
     static int windowRows();
     bool isWindowed() const { return m_windowed; }

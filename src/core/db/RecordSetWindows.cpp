@@ -16,7 +16,7 @@ int g_windowRows = -2;
 
 // A few hundred rows per window and a couple of dozen windows: a screenful, some scrolling
 // back and forth, and the current row's window, whatever the table's size.
-constexpr int MaxWindows = 24;
+int g_maxWindows = 24;
 
 int envInt(const char *name, int fallback)
 {
@@ -74,10 +74,11 @@ RecordSetCells reversedRows(const RecordSetCells &cells)
 
 } // namespace
 
-void RecordSet::setWindowing(int threshold, int windowRows)
+void RecordSet::setWindowing(int threshold, int windowRows, int held)
 {
     g_threshold = threshold;
     g_windowRows = qMax(1, windowRows);
+    g_maxWindows = qMax(2, held);
 }
 
 int RecordSet::windowThreshold()
@@ -372,7 +373,7 @@ const RecordSetCells *RecordSet::window(int w) const
 
     // Room for it: the least recently used windows go, never the current row's.
     const int pinned = m_current >= 0 && m_current != m_extraRow ? m_current / size : -1;
-    for (int i = 0; int(m_windows.size()) >= MaxWindows && i < m_windowUse.size();) {
+    for (int i = 0; int(m_windows.size()) >= g_maxWindows && i < m_windowUse.size();) {
         const int old = m_windowUse.at(i);
         if (old == pinned) {
             ++i;
