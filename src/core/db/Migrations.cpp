@@ -154,6 +154,19 @@ QStringList duplicateKeys(const SqlDialect &d)
 }
 
 // Steps after the first schema; append only, never edit a step that has shipped.
+// Indexes the lists sort and group by: a list held in windows reads its first rows in the
+// column's order and counts groups without sorting the table. The autonumber last, because the
+// lists keep their own order among equal values; the embedded engine's indexes on these
+// columns already end in it (the row number).
+QStringList listIndexes(const SqlDialect &d)
+{
+    if (!d.isPostgres())
+        return {};
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS ix_qxr_tblCustomers_name ON tblCustomers (CustName, CNo)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_qxr_tblCustomers_level ON tblCustomers (LevelID, CNo)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_qxr_tblCustomers_operater ON tblCustomers (OperaterID, CNo)")};
+}
+
 const QList<Step> &steps()
 {
     static const QList<Step> all = {
@@ -164,6 +177,7 @@ const QList<Step> &steps()
         {6, duplicateKeys, true},
         // The search box's table, its trigram index and the triggers that keep it current.
         {7, SearchIndex::schemaStatements, true},
+        {8, listIndexes, true},
     };
     return all;
 }

@@ -133,8 +133,13 @@ void RecordSet::buildOrderTerms()
         t.column = c >= 0 && c < m_dataCount ? c : -1;
         m_terms << t;
     }
-    // The key last, so that every row has one place and windows never overlap.
-    for (const QString &k : m_table->key) {
+    // The key last, so that every row has one place and windows never overlap; an autonumber
+    // in the order already gives every row its place.
+    const int autoNumber = fieldIndex(m_table->autoNumberColumn());
+    bool unique = false;
+    for (const OrderTerm &t : std::as_const(m_terms))
+        unique = unique || (autoNumber >= 0 && t.column == autoNumber && t.nulls == 0);
+    for (const QString &k : unique ? QStringList() : m_table->key) {
         const int c = fieldIndex(k);
         bool present = false;
         for (const OrderTerm &t : std::as_const(m_terms))
