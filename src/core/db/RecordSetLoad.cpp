@@ -845,28 +845,36 @@ void RecordSet::load(bool keepPosition)
             params.insert(MasterParam, masterKey);
         // A reload usually brings back about as many rows as before.
         const qsizetype expected = m_windowed ? 64 : qMax<qsizetype>(m_rowCount, 64);
-        // A table set reads at most one row over the threshold first: a small set is then read
-        // whole, a large one is held in windows.
+        // A table set counts its rows first: a small set is then read whole, a large one is held
+        // in windows (when its statement gives the key).
         const int threshold = windowThreshold();
-        const bool mayWindow = m_table && threshold >= 0;
-        readRows(mayWindow ? sql + QStringLiteral(" LIMIT %1").arg(threshold + 1) : sql, params,
-                 mayWindow ? qMin<qsizetype>(expected, threshold + 1) : expected, &names, &cells, true);
-        if (mayWindow && cells.rowCount() > threshold) {
-            bool keys = true;
-            for (const QString &k : m_table->key) {
-                bool found = false;
-                for (const QString &n : std::as_const(names))
-                    found = found || canonicalName(n).compare(k, Qt::CaseInsensitive) == 0;
-                keys = keys && found;
+        if (m_table && threshold >= 0) {
+            const QVariant followed = m_followed;
+            m_followed = masterKey;
+            int total = 0;
+            try {
+                total = countRows();
+            } catch (...) {
+                m_followed = followed;
+                throw;
             }
-            windowed = keys;
-            if (windowed) {
+            if (total > threshold) {
+                readRows(sql + QStringLiteral(" LIMIT 0"), params, 0, &names, &cells, false);
+                bool keys = true;
+                for (const QString &k : m_table->key) {
+                    bool found = false;
+                    for (const QString &n : std::as_const(names))
+                        found = found || canonicalName(n).compare(k, Qt::CaseInsensitive) == 0;
+                    keys = keys && found;
+                }
+                windowed = keys;
                 cells = RecordSetCells();
-            } else {
-                names.clear();
-                readRows(sql, params, expected, &names, &cells, true);
+                if (!windowed)
+                    names.clear();
             }
         }
+        if (!windowed)
+            readRows(sql, params, expected, &names, &cells, true);
     } else if (!m_select.isEmpty() && !m_columns.isEmpty()) {
         for (int i = 0; i < m_dataCount; ++i)
             names << m_columns[i].name;

@@ -1,0 +1,219 @@
+// Times what a user waits for when a large list opens in its window: the customer list (F2) and
+// the operation list (F5) to their first screen, a "客户名称" contains-query, sorting by
+// "客户名称", grouping by "客户级别" and jumping to the last row, each against the sqlite3
+// command-line tool running the engine's own first-window statement (the count and the first
+// rows) on the same file; then the peak memory with all of them open, and writing every
+// customer to CSV through the grid's exporter against `sqlite3 -csv` of the same statement.
+//   bench_windows --home DIR [--repeat R]      a program folder made by qxr-cli demo
+//   bench_windows [--customers N] [--repeat R] a new demo database in a temporary folder
+#include "BenchSupport.h"
+
+#include "customers/CustomerLists.h"
+#include "customers/CustomerQuery.h"
+#include "db/DataModule.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/InitialData.h"
+#include "db/RecordSet.h"
+#include "db/Sql.h"
+#include "grid/GridExport.h"
+#include "grid/GridModel.h"
+#include "maintenance/DemoData.h"
+#include "operations/OperationRules.h"
+#include "session/AppPaths.h"
+#include "session/ServerFile.h"
+#include "session/Session.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int kScreen = 40; // rows a list shows at once
+
+double sqliteMs(const QString &sqlite3, const QString &file, const QString &statement, const QStringList &options = {})
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(sqlite3, options + QStringList{file, statement});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e6;
+}
+
+qint64 touchScreen(RecordSet *rs, int from = 0)
+{
+    qint64 filled = 0;
+    for (int r = from; r < qMin(rs->recordCount(), from + kScreen); ++r)
+        for (int c = 0; c < rs->fieldCount(); ++c)
+            filled += rs->value(r, c).isNull() ? 0 : 1;
+    Bench::sink = filled;
+    return rs->recordCount();
+}
+
+qint64 peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    using namespace Bench;
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const QString home = AppPaths::resolveAppDir(args, QString());
+    const bool given = args.size() != argc;
+    std::vector<QByteArray> rest;
+    for (const QString &a : std::as_const(args))
+        rest.push_back(a.toLocal8Bit());
+    std::vector<char *> restArgv;
+    for (QByteArray &a : rest)
+        restArgv.push_back(a.data());
+    const Options options = parseOptions(int(restArgv.size()), restArgv.data(), 3);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString sqlite3 = findSqlite3("bench_windows");
+    if (sqlite3.isEmpty())
+        return 1;
+    QTemporaryDir dir;
+    QString location;
+    if (given) {
+        Session::setAppDir(home);
+        location = ServerFile::readFirstLine(AppPaths::serverFile());
+        QString error;
+        if (location.isEmpty() || !Database::open(location, &error)) {
+            std::fprintf(stderr, "bench_windows: %s: %s\n", qPrintable(home), qPrintable(error));
+            return 1;
+        }
+    } else {
+        if (!createDatabase("bench_windows", dir.path()))
+            return 1;
+        location = AppPaths::defaultDatabaseFile();
+        InitialData::seed(QString());
+        const double genMs = timeMs([&] { DemoData::generate({options.customers, 1, {}}); });
+        std::printf("demo data: %d customers in %.1f s\n", options.customers, genMs / 1000);
+    }
+    if (Database::dialect().isPostgres()) {
+        std::fprintf(stderr, "bench_windows: the embedded database only\n");
+        return 1;
+    }
+    try {
+        std::printf("customers %lld, operations %lld; window threshold %d rows, windows of %d rows\n",
+                    Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers")).toLongLong(),
+                    Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblOperates")).toLongLong(),
+                    RecordSet::windowThreshold(), RecordSet::windowRows());
+        Session::setCurrentUserId(QStringLiteral("Admin"));
+        const QString kSearch = QStringLiteral("机械");
+        const QList<GridColumn> columns = {
+            {QStringLiteral("CustId"), QStringLiteral("客户代码")},   {QStringLiteral("CustName"), QStringLiteral("客户名称")},
+            {QStringLiteral("MainLinkman"), QStringLiteral("主要联系人")}, {QStringLiteral("Address"), QStringLiteral("地址")},
+            {QStringLiteral("VocationName"), QStringLiteral("行业类型")}, {QStringLiteral("LevelName"), QStringLiteral("客户级别")},
+            {QStringLiteral("OriginName"), QStringLiteral("客户来源")}, {QStringLiteral("Operater"), QStringLiteral("业务员")}};
+        GridModel grid;
+        const auto customers = [] { return DataModule::instance().set(QStringLiteral("tblCustomers")); };
+        const auto fresh = [&] {
+            grid.setSource(nullptr, {});
+            RecordSet *rs = customers();
+            rs->resetToDesign();
+            return CustomerLists::prepareCustomerList();
+        };
+        const QString first = QStringLiteral(" LIMIT 200");
+        const QList<Case> cases = {
+            {"open customer list (F2)", [&] { return touchScreen(fresh()); },
+             QStringLiteral("SELECT COUNT(*) FROM tblCustomers; SELECT * FROM tblCustomers ORDER BY CNo") + first},
+            {"open operation list (F5)",
+             [] {
+                 RecordSet *ops = DataModule::instance().set(QStringLiteral("tblOperates"));
+                 ops->resetToDesign();
+                 return touchScreen(OperationRules::prepareList());
+             },
+             QStringLiteral("SELECT COUNT(*) FROM tblOperates; SELECT * FROM tblOperates ORDER BY OperateID") + first},
+            {"客户名称 contains",
+             [&] {
+                 RecordSet *rs = fresh();
+                 CustomerQuery::apply(rs, CustomerQuery::build(QStringLiteral("客户名称"), kSearch,
+                                                               QStringLiteral("Admin"), true));
+                 return touchScreen(rs);
+             },
+             QStringLiteral("SELECT COUNT(*) FROM tblCustomers WHERE CustName LIKE '%") + kSearch
+                 + QStringLiteral("%'; SELECT * FROM tblCustomers WHERE CustName LIKE '%") + kSearch
+                 + QStringLiteral("%' ORDER BY CNo") + first},
+            {"sort by 客户名称",
+             [&] {
+                 RecordSet *rs = fresh();
+                 grid.setSource(rs, columns);
+                 grid.sort(grid.columnOf(QStringLiteral("CustName")));
+                 return touchScreen(rs);
+             },
+             QStringLiteral("SELECT COUNT(*) FROM tblCustomers; SELECT * FROM tblCustomers ORDER BY CustName, CNo") + first},
+            {"group by 客户级别",
+             [&] {
+                 RecordSet *rs = fresh();
+                 grid.setSource(rs, columns);
+                 grid.setGrouping({grid.columnOf(QStringLiteral("LevelName"))});
+                 return qint64(grid.rowCount());
+             },
+             QStringLiteral("SELECT LevelID, COUNT(*) FROM tblCustomers GROUP BY LevelID ORDER BY LevelID")},
+            {"jump to the last row",
+             [&] {
+                 RecordSet *rs = fresh();
+                 rs->last();
+                 return touchScreen(rs, rs->recordCount() - kScreen);
+             },
+             QStringLiteral("SELECT COUNT(*) FROM tblCustomers; SELECT * FROM tblCustomers ORDER BY CNo DESC") + first},
+        };
+        compare(cases, options, 26, [&](const QString &statement) { return sqliteMs(sqlite3, location, statement); });
+
+        // Every list open at once, as a user leaves them.
+        RecordSet *rs = fresh();
+        touchScreen(rs);
+        touchScreen(OperationRules::prepareList());
+        std::printf("peak memory with the lists open: %lld MB\n", peakKb() / 1024);
+
+        // Every customer out to CSV through the grid, as 导出 does.
+        grid.setSource(rs, columns);
+        QStringList captions;
+        for (const GridColumn &c : columns)
+            captions << c.caption;
+        const QString csv = dir.filePath(QStringLiteral("customers.csv"));
+        QElapsedTimer t;
+        t.start();
+        GridExport::writeCsv(csv, captions, grid.dataRowCount(), [&](int row) {
+            QList<GridExport::Cell> cells;
+            const int src = grid.sourceRowAt(row);
+            for (int c = 0; c < columns.size(); ++c)
+                cells << GridExport::Cell{grid.typedValue(src, c), grid.displayText(src, c)};
+            return cells;
+        });
+        const double ours = t.nsecsElapsed() / 1e6;
+        const QString statement = QStringLiteral(
+            "SELECT c.CustId, c.CustName, c.MainLinkman, c.Address, v.VocationName, l.LevelName, o.OriginName, "
+            "op.Name FROM tblCustomers c LEFT JOIN tblVocation v ON v.VocationId = c.VocationID "
+            "LEFT JOIN tblCustLevel l ON l.LevelID = c.LevelID LEFT JOIN tblCustOrigin o ON o.OriginID = c.OriginID "
+            "LEFT JOIN tblOperaters op ON op.OperaterID = c.OperaterID ORDER BY c.CNo");
+        const double theirs = sqliteMs(sqlite3, location, statement, {QStringLiteral("-csv"), QStringLiteral("-header")});
+        std::printf("CSV of %d customers: ours %.0f ms, sqlite3 -csv %.0f ms, ratio %.2f; peak memory %lld MB\n",
+                    grid.dataRowCount(), ours, theirs, ours / theirs, peakKb() / 1024);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "bench_windows: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    Database::close();
+    return 0;
+}
