@@ -146,6 +146,32 @@ int StatementRecorder::traced(unsigned type, void *self, void *statement, void *
     return 0;
 }
 
+double engineMs(const QStringList &statements)
+{
+    sqlite3 *db = ourSqlite();
+    if (!db)
+        return -1;
+    qint64 bytes = 0;
+    const double ms = timeMs([&] {
+        for (const QString &sql : statements) {
+            sqlite3_stmt *st = nullptr;
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+                bytes = -1;
+                break;
+            }
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+                    sqlite3_column_text(st, c);
+                    bytes += sqlite3_column_bytes(st, c);
+                }
+            sqlite3_finalize(st);
+        }
+    });
+    sink = bytes;
+    return bytes < 0 ? -1 : ms;
+}
+
 QString StatementRecorder::script() const
 {
     QString out;

@@ -63,6 +63,11 @@ private:
     QStringList m_statements;
 };
 
+// Milliseconds our (SQLite) connection takes to run the statements through SQLite's own
+// interface, every value of every row read as text: the statements without Qt's driver and
+// without starting a program. Negative when one fails.
+double engineMs(const QStringList &statements);
+
 // The psql command-line tool; empty (and said on stderr) when it is not installed or serverUri
 // is no postgresql:// URI.
 QString findPsql(const char *program, const QString &serverUri);

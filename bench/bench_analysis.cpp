@@ -344,25 +344,27 @@ int main(int argc, char *argv[])
             return 1;
         const QString file = AppPaths::defaultDatabaseFile();
         listenForSigns();
-        std::printf("%s %8s %5s %10s %10s %10s %6s %8s %6s\n", qPrintable(padded(QStringLiteral("analysis"), 30)), "rows",
-                    "stmts", "stmt ms", "window ms", "sqlite3 ms", "ratio", "quiet ms", "marks");
+        std::printf("%s %8s %5s %10s %10s %10s %6s %9s %8s %6s\n", qPrintable(padded(QStringLiteral("analysis"), 30)),
+                    "rows", "stmts", "stmt ms", "window ms", "sqlite3 ms", "ratio", "engine ms", "quiet ms", "marks");
         double worst = 0;
         QStringList overHalf;
         for (const Analysed &c : cases) {
             if (!c.name.contains(options.only))
                 continue;
             currentCase = c.name;
-            std::vector<double> statementTimes, windowTimes, toolTimes, quietTimes;
+            std::vector<double> statementTimes, windowTimes, toolTimes, quietTimes, engineTimes;
             qint64 rows = 0;
             int drawn = 0;
             QString script;
             int statements = 0;
+            QStringList ran;
             for (int i = 0; i < options.repeat; ++i) {
                 if (i == 0) {
                     const StatementRecorder recorder;
                     statementTimes.push_back(timeMs([&] { rows = c.statement(); }));
                     script = recorder.script();
-                    statements = int(recorder.statements().size());
+                    ran = recorder.statements();
+                    statements = int(ran.size());
                 } else {
                     statementTimes.push_back(timeMs([&] { rows = c.statement(); }));
                 }
@@ -373,15 +375,19 @@ int main(int argc, char *argv[])
                 if (ms < 0)
                     throw DbError(QStringLiteral("sqlite3 failed on: ") + script);
                 toolTimes.push_back(ms);
+                const double engine = engineMs(ran);
+                if (engine < 0)
+                    throw DbError(QStringLiteral("the engine failed on: ") + script);
+                engineTimes.push_back(engine);
             }
             const double s = median(statementTimes), w = median(windowTimes), t = median(toolTimes);
-            const double q = median(quietTimes);
+            const double q = median(quietTimes), e = median(engineTimes);
             worst = std::max(worst, w);
             if (w > 500)
                 overHalf << c.name;
             // The name holds Chinese: pad by characters, not bytes.
-            std::printf("%s %8lld %5d %10.1f %10.1f %10.1f %6.2f %8.1f %6d\n", qPrintable(padded(c.name, 30)), rows,
-                        statements, s, w, t, w / t, q, drawn);
+            std::printf("%s %8lld %5d %10.1f %10.1f %10.1f %6.2f %9.1f %8.1f %6d\n", qPrintable(padded(c.name, 30)), rows,
+                        statements, s, w, t, w / t, e, q, drawn);
         }
         if (!overHalf.isEmpty())
             std::printf("over 0.5 s: %s\n", qPrintable(overHalf.join(QStringLiteral(", "))));
