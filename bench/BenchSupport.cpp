@@ -10,12 +10,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sqlite3.h>
 
 namespace Bench {
 
@@ -69,6 +72,112 @@ QString findSqlite3(const char *program)
     if (sqlite3.isEmpty())
         std::fprintf(stderr, "%s: the sqlite3 command-line tool is needed (Debian package sqlite3)\n", program);
     return sqlite3;
+}
+
+double sqliteMs(const QString &sqlite3, const QString &file, const QString &statement)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(sqlite3, {file, statement});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e6;
+}
+
+QString withValues(const QString &sql, const QVariantMap &params)
+{
+    static const QRegularExpression name(QStringLiteral(":([A-Za-z0-9_]+)"));
+    const auto literal = [](const QVariant &v) -> QString {
+        const int id = v.typeId();
+        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double)
+            return v.toString();
+        return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    QString out;
+    qsizetype last = 0;
+    for (auto it = name.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString withColon = m.captured(0), bare = m.captured(1);
+        const auto found = params.contains(withColon) ? params.constFind(withColon) : params.constFind(bare);
+        if (found == params.cend())
+            continue;
+        out += sql.mid(last, m.capturedStart() - last) + literal(found.value());
+        last = m.capturedEnd();
+    }
+    return out + sql.mid(last);
+}
+
+namespace {
+
+sqlite3 *ourSqlite()
+{
+    const QVariant handle = Database::connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+} // namespace
+
+StatementRecorder::StatementRecorder()
+{
+    if (sqlite3 *db = ourSqlite())
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementRecorder::traced, this);
+}
+
+StatementRecorder::~StatementRecorder()
+{
+    if (sqlite3 *db = ourSqlite())
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+}
+
+int StatementRecorder::traced(unsigned type, void *self, void *statement, void *text)
+{
+    // A trigger's statements come as comments ("-- ..."); the statement that fired it is recorded.
+    if (type != SQLITE_TRACE_STMT || qstrncmp(static_cast<const char *>(text), "--", 2) == 0)
+        return 0;
+    char *expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+    // Without memory for the expansion the text as prepared is kept, which the tool then refuses.
+    static_cast<StatementRecorder *>(self)->m_statements
+        << QString::fromUtf8(expanded ? expanded : static_cast<const char *>(text));
+    sqlite3_free(expanded);
+    return 0;
+}
+
+double engineMs(const QStringList &statements)
+{
+    sqlite3 *db = ourSqlite();
+    if (!db)
+        return -1;
+    qint64 bytes = 0;
+    const double ms = timeMs([&] {
+        for (const QString &sql : statements) {
+            sqlite3_stmt *st = nullptr;
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+                bytes = -1;
+                break;
+            }
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+                    sqlite3_column_text(st, c);
+                    bytes += sqlite3_column_bytes(st, c);
+                }
+            sqlite3_finalize(st);
+        }
+    });
+    sink = bytes;
+    return bytes < 0 ? -1 : ms;
+}
+
+QString StatementRecorder::script() const
+{
+    QString out;
+    for (const QString &s : m_statements)
+        out += s + QStringLiteral(";\n");
+    return out;
 }
 
 QString findPsql(const char *program, const QString &serverUri)

@@ -1,6 +1,8 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <vector>
 
@@ -31,6 +33,40 @@ qint64 touchAll(RecordSet *rs);
 
 // The sqlite3 command-line tool; empty (and said on stderr) when it is not installed.
 QString findSqlite3(const char *program);
+
+// Milliseconds the sqlite3 tool takes to run the statement(s) on the file with its output
+// discarded, starting the tool included; negative when it fails.
+double sqliteMs(const QString &sqlite3, const QString &file, const QString &statement);
+
+// The statement with its bound values written in, for the other program: numbers as they are,
+// anything else as a quoted string. Only our own values (days, codes, user names, search text)
+// are ever written so. Names may be given with or without their colon; a name that is not
+// bound stays as it is.
+QString withValues(const QString &sql, const QVariantMap &params);
+
+// Records the statements our (SQLite) connection starts while it lives, each with the values
+// bound to it written in by SQLite itself: the very statements a computation ran, for the
+// sqlite3 tool. Statements of triggers are left out.
+class StatementRecorder
+{
+public:
+    StatementRecorder();
+    ~StatementRecorder();
+    StatementRecorder(const StatementRecorder &) = delete;
+    StatementRecorder &operator=(const StatementRecorder &) = delete;
+    const QStringList &statements() const { return m_statements; }
+    // The statements as one script, each ended by ';'.
+    QString script() const;
+
+private:
+    static int traced(unsigned type, void *self, void *statement, void *text);
+    QStringList m_statements;
+};
+
+// Milliseconds our (SQLite) connection takes to run the statements through SQLite's own
+// interface, every value of every row read as text: the statements without Qt's driver and
+// without starting a program. Negative when one fails.
+double engineMs(const QStringList &statements);
 
 // The psql command-line tool; empty (and said on stderr) when it is not installed or serverUri
 // is no postgresql:// URI.

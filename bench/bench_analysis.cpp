@@ -1,8 +1,13 @@
 // Times every analysis window's "刷新" (or the time analysis's run) on demo data as a user meets
 // it: the window computes its statements and draws its chart, which is then painted once. The
-// statements alone are timed as well, so the drawing's share shows. Periods are the windows'
-// defaults (the last thirty days, this year, this quarter) plus two long ones that make the most
-// bars and points. Prints one row per analysis and the process's peak memory.
+// statements alone are timed as well, so the drawing's share shows, and the very statements the
+// computation ran (recorded from the connection with their values written in) are run by the
+// sqlite3 command-line tool on the same file, output discarded, its start included. Periods are
+// the windows' defaults (the last thirty days, this year, this quarter) plus two long ones that
+// make the most bars and points. Prints one row per analysis with the ratio window / sqlite3 and
+// the longest stretch of the window's run without a sign of life (a status text or a paint
+// between statements, as the main window shows them), the windows that took longer than half a
+// second, and the process's peak memory.
 //   bench_analysis [--customers N] [--repeat R] [--only TEXT] [--home DIR] [--snapshots DIR]
 // --home reuses a program folder already filled by "qxr-cli --home DIR demo --customers N"
 // instead of generating the demo data again; --snapshots saves a picture of each window and of
@@ -24,6 +29,7 @@
 #include "maintenance/DemoData.h"
 #include "session/AppPaths.h"
 #include "session/Session.h"
+#include "session/WorkProgress.h"
 #include "timeanalysis/MoneyAnalysis.h"
 #include "timeanalysis/MoneyAnalysisWindow.h"
 #include "timeanalysis/TimeAnalysis.h"
@@ -36,6 +42,7 @@
 #include <QPainter>
 #include <QChartView>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineSeries>
 #include <QComboBox>
 #include <QDateEdit>
@@ -65,6 +72,38 @@ struct Analysed {
 
 QString snapshotDir;
 QString currentCase;
+
+// The signs of life the windows give while they compute: status texts and paints between
+// statements (as the main window installs them), in milliseconds since the run began.
+QElapsedTimer runClock;
+std::vector<double> signs;
+
+void listenForSigns()
+{
+    WorkProgress::setHandler([](const QString &text) {
+        if (!text.isEmpty())
+            signs.push_back(runClock.nsecsElapsed() / 1e6);
+    });
+    WorkProgress::setPump([] {
+        signs.push_back(runClock.nsecsElapsed() / 1e6);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    });
+}
+
+// Runs the window's work; returns the longest stretch in it without a sign of life.
+double longestQuiet(const std::function<void()> &work)
+{
+    signs.clear();
+    runClock.start();
+    work();
+    double last = 0, longest = 0;
+    signs.push_back(runClock.nsecsElapsed() / 1e6);
+    for (double t : signs) {
+        longest = std::max(longest, t - last);
+        last = t;
+    }
+    return longest;
+}
 
 // Paints the chart once at a usual size, as the window shows it after the refresh; with
 // --snapshots also the whole window.
@@ -300,24 +339,58 @@ int main(int argc, char *argv[])
                           }});
         }
 
-        std::printf("%-30s %8s %12s %12s %6s\n", "analysis", "rows", "statement ms", "window ms", "marks");
+        const QString sqlite3 = findSqlite3("bench_analysis");
+        if (sqlite3.isEmpty())
+            return 1;
+        const QString file = AppPaths::defaultDatabaseFile();
+        listenForSigns();
+        std::printf("%s %8s %5s %10s %10s %10s %6s %9s %8s %6s\n", qPrintable(padded(QStringLiteral("analysis"), 30)),
+                    "rows", "stmts", "stmt ms", "window ms", "sqlite3 ms", "ratio", "engine ms", "quiet ms", "marks");
         double worst = 0;
+        QStringList overHalf;
         for (const Analysed &c : cases) {
             if (!c.name.contains(options.only))
                 continue;
             currentCase = c.name;
-            std::vector<double> statementTimes, windowTimes;
+            std::vector<double> statementTimes, windowTimes, toolTimes, quietTimes, engineTimes;
             qint64 rows = 0;
             int drawn = 0;
+            QString script;
+            int statements = 0;
+            QStringList ran;
             for (int i = 0; i < options.repeat; ++i) {
-                statementTimes.push_back(timeMs([&] { rows = c.statement(); }));
-                windowTimes.push_back(timeMs([&] { drawn = c.window(); }));
+                if (i == 0) {
+                    const StatementRecorder recorder;
+                    statementTimes.push_back(timeMs([&] { rows = c.statement(); }));
+                    script = recorder.script();
+                    ran = recorder.statements();
+                    statements = int(ran.size());
+                } else {
+                    statementTimes.push_back(timeMs([&] { rows = c.statement(); }));
+                }
+                double quiet = 0;
+                windowTimes.push_back(timeMs([&] { quiet = longestQuiet([&] { drawn = c.window(); }); }));
+                quietTimes.push_back(quiet);
+                const double ms = sqliteMs(sqlite3, file, script);
+                if (ms < 0)
+                    throw DbError(QStringLiteral("sqlite3 failed on: ") + script);
+                toolTimes.push_back(ms);
+                const double engine = engineMs(ran);
+                if (engine < 0)
+                    throw DbError(QStringLiteral("the engine failed on: ") + script);
+                engineTimes.push_back(engine);
             }
-            const double s = median(statementTimes), w = median(windowTimes);
+            const double s = median(statementTimes), w = median(windowTimes), t = median(toolTimes);
+            const double q = median(quietTimes), e = median(engineTimes);
             worst = std::max(worst, w);
+            if (w > 500)
+                overHalf << c.name;
             // The name holds Chinese: pad by characters, not bytes.
-            std::printf("%s %8lld %12.1f %12.1f %6d\n", qPrintable(padded(c.name, 30)), rows, s, w, drawn);
+            std::printf("%s %8lld %5d %10.1f %10.1f %10.1f %6.2f %9.1f %8.1f %6d\n", qPrintable(padded(c.name, 30)), rows,
+                        statements, s, w, t, w / t, e, q, drawn);
         }
+        if (!overHalf.isEmpty())
+            std::printf("over 0.5 s: %s\n", qPrintable(overHalf.join(QStringLiteral(", "))));
         std::printf("slowest window: %.1f ms; peak memory %ld MB\n", worst, peakMb());
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_analysis: %s\n", qPrintable(e.message()));

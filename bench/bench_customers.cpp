@@ -23,9 +23,7 @@
 #include "session/AppPaths.h"
 #include "session/Session.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -52,18 +50,6 @@ const QString kOperations = QStringLiteral(
     "LEFT JOIN tblOperateState s ON s.OperateStateID = o.OperateStateID "
     "LEFT JOIN tblLinkmans l ON l.LinkmanID = o.LinkmanID LEFT JOIN tblCurrencyRate cr ON cr.CurrID = o.CurrID "
     "ORDER BY o.OperateID");
-
-double sqliteMs(const QString &sqlite3, const QString &file, const QString &statement)
-{
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(sqlite3, {file, statement});
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return t.nsecsElapsed() / 1e6;
-}
 
 } // namespace
 

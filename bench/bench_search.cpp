@@ -18,9 +18,6 @@
 #include "session/Session.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -28,47 +25,12 @@
 
 namespace {
 
-double sqliteMs(const QString &sqlite3, const QString &file, const QString &statement)
-{
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(sqlite3, {file, statement});
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return t.nsecsElapsed() / 1e6;
-}
-
-QString literal(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-        return QString::number(v.toLongLong());
-    QString s = v.toString();
-    s.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
-}
-
 // The statements of a search with their values written in, for the tool.
 QString inlined(const QList<SearchIndex::Statement> &plan)
 {
     QStringList out;
-    static const QRegularExpression param(QStringLiteral(":([A-Za-z0-9_]+)"));
-    for (const SearchIndex::Statement &st : plan) {
-        QString sql;
-        qsizetype last = 0;
-        auto it = param.globalMatch(st.sql);
-        while (it.hasNext()) {
-            const auto m = it.next();
-            const QString key = QLatin1Char(':') + m.captured(1);
-            if (!st.params.contains(key))
-                continue;
-            sql += st.sql.mid(last, m.capturedStart() - last) + literal(st.params.value(key));
-            last = m.capturedEnd();
-        }
-        sql += st.sql.mid(last);
-        out << sql;
-    }
+    for (const SearchIndex::Statement &st : plan)
+        out << Bench::withValues(st.sql, st.params);
     return out.join(QStringLiteral(";\n")) + QLatin1Char(';');
 }
 

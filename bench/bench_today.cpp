@@ -25,10 +25,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -40,37 +38,6 @@
 namespace {
 
 using DayOverview::Block;
-
-// The statement with its values written in, for the other program; only our own values
-// (days, codes, user names) are ever written so.
-QString withValues(const DayOverview::Statement &s)
-{
-    QStringList names = s.params.keys();
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    QString sql = s.sql;
-    for (const QString &name : names) {
-        const QVariant v = s.params.value(name);
-        QString literal;
-        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double)
-            literal = v.toString();
-        else
-            literal = QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-        sql.replace(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, literal);
-    }
-    return sql;
-}
-
-double sqliteMs(const QString &sqlite3, const QString &file, const QString &statement)
-{
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(sqlite3, {file, statement});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return t.nsecsElapsed() / 1e6;
-}
 
 qint64 runOurs(const DayOverview::Statement &s)
 {
@@ -180,12 +147,14 @@ int main(int argc, char *argv[])
             for (const Block b : {Block::Plans, Block::Receivables, Block::Money, Block::Customers, Block::Operations}) {
                 const DayOverview::Statement s = DayOverview::statement(b, viewer, today);
                 names << (QByteArray(who) + ": " + blockName(b).toUtf8());
-                cases.append({nullptr, [s] { return runOurs(s); }, withValues(s)});
+                cases.append({nullptr, [s] { return runOurs(s); }, withValues(s.sql, s.params)});
             }
             // The whole day in one go, as the page reads it; the other program gets all five.
             QStringList all;
-            for (const Block b : {Block::Plans, Block::Receivables, Block::Money, Block::Customers, Block::Operations})
-                all << withValues(DayOverview::statement(b, viewer, today));
+            for (const Block b : {Block::Plans, Block::Receivables, Block::Money, Block::Customers, Block::Operations}) {
+                const DayOverview::Statement s = DayOverview::statement(b, viewer, today);
+                all << withValues(s.sql, s.params);
+            }
             names << (QByteArray(who) + ": whole day");
             const DayOverview::Viewer v = viewer;
             cases.append({nullptr,

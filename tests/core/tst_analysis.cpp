@@ -4,11 +4,15 @@
 // (codes matching no entry, NULL codes, operations of customers that are gone, equal amounts).
 #include "TestEnv.h"
 #include "analysis/Distribution.h"
+#include "analysis/AnalysisProgress.h"
 #include "analysis/Rankings.h"
 #include "db/Database.h"
 #include "db/Sql.h"
 #include "db/SqlDialect.h"
 #include "session/Settings.h"
+#include "session/WorkProgress.h"
+#include "timeanalysis/MoneyAnalysis.h"
+#include "timeanalysis/TimeAnalysis.h"
 
 #include <QtTest>
 
@@ -138,6 +142,10 @@ private slots:
     void emptyOrReversedPeriod();
     void rankingBarsSetting_data();
     void rankingBarsSetting();
+
+    void progressBetweenStatements_data();
+    void progressBetweenStatements();
+    void progressInsideStatement();
 };
 
 void TestAnalysis::shareText_data()
@@ -519,6 +527,113 @@ void TestAnalysis::rankingBarsSetting()
     if (stored.isValid())
         Settings::setValue(QStringLiteral("Analysis/RankingBars"), stored);
     QCOMPARE(Settings::rankingBars(), bars);
+}
+
+namespace {
+
+// Every progress speaks at once and reports everything, as a long analysis would; the status
+// bar's handler and the windows' pump are those of the test while it lives.
+struct ForcedProgress {
+    QStringList texts;
+    int pumps = 0;
+    ForcedProgress(const std::function<void()> &pump)
+    {
+        WorkProgress::setPace(0, 0);
+        WorkProgress::setHandler([this](const QString &text) { texts << text; });
+        WorkProgress::setPump([this, pump] {
+            ++pumps;
+            pump();
+        });
+    }
+    ~ForcedProgress()
+    {
+        WorkProgress::setPace(-1, -1);
+        WorkProgress::setHandler({});
+        WorkProgress::setPump({});
+    }
+};
+
+QString digest(const Analysis::Result &r) { return (r.lines + rowTexts(r.chart)).join(u'|') + r.title; }
+
+QString digest(const TimeAnalysis::Result &r)
+{
+    QStringList out = r.lines;
+    for (const TimeAnalysis::Slice &s : r.slices)
+        out << s.custId + QLatin1Char('=') + QString::number(s.value);
+    return out.join(u'|') + r.title;
+}
+
+const QList<std::pair<const char *, std::function<QString()>>> &analysesOfSeveralStatements()
+{
+    static const QList<std::pair<const char *, std::function<QString()>>> all = {
+        {"客户级别 按合同金额", [] { return digest(Distribution::customerMode(Member::CustLevel, Mode::Amounts, Kind::Income)); }},
+        {"客户状态", [] { return digest(Distribution::customerPeriod(Member::CustState, kPeriod)); }},
+        {"业务类型", [] { return digest(Distribution::operationPeriod(Member::OperateType, kPeriod)); }},
+        {"客户排行榜", [] { return digest(Rankings::refresh(Rankings::Member::Customers, kPeriod, Kind::Income)); }},
+        {"按时间分析 年度", [] { return digest(TimeAnalysis::yearRun(2024, TimeAnalysis::Kind::Income)); }},
+        {"按时间分析 季度", [] { return digest(TimeAnalysis::quarterRun(2024, 1, TimeAnalysis::Kind::Income)); }},
+    };
+    return all;
+}
+
+} // namespace
+
+void TestAnalysis::progressBetweenStatements_data()
+{
+    QTest::addColumn<int>("which");
+    const auto &all = analysesOfSeveralStatements();
+    for (int i = 0; i < all.size(); ++i)
+        QTest::newRow(all[i].first) << i;
+}
+
+// A long analysis tells the status bar how long it has been working and, between its
+// statements, lets the windows paint. Whatever runs meanwhile (a timer's statement on the same
+// connection) must find no statement of the analysis half read, and the figures stay the same.
+void TestAnalysis::progressBetweenStatements()
+{
+    QFETCH(int, which);
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seedCustomers();
+    seedOperations();
+    const auto &run = analysesOfSeveralStatements()[which].second;
+    const QString quiet = run();
+    QString withProgress;
+    QStringList pumped;
+    {
+        ForcedProgress forced([&] { pumped << Sql::scalar(QStringLiteral("SELECT count(CustID) FROM tblCustomers")).toString(); });
+        withProgress = run();
+        QVERIFY(forced.pumps >= 1);
+        QVERIFY2(!forced.texts.isEmpty() && forced.texts.first().startsWith(QStringLiteral("正在统计分析数据… 已用 ")),
+                 qPrintable(forced.texts.join(u'|')));
+        QCOMPARE(forced.texts.last(), QString()); // the status bar is given back, once
+        QCOMPARE(forced.texts.count(QString()), 1);
+    }
+    QCOMPARE(withProgress, quiet);
+    QCOMPARE(pumped.size(), pumped.count(QStringLiteral("5")));
+}
+
+// Inside one long statement only SQLite calls back; the server runs it out of reach, and then
+// nothing is said at all (not even the clearing).
+void TestAnalysis::progressInsideStatement()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    ForcedProgress forced([] {});
+    {
+        const Analysis::Progress progress;
+        const QVariant n = Sql::scalar(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                                                      "WHERE x < 200000) SELECT count(*) FROM n"));
+        QCOMPARE(n.toLongLong(), 200000);
+    }
+    QCOMPARE(forced.pumps, 0);
+    if (Database::dialect().isPostgres()) {
+        QCOMPARE(forced.texts, QStringList());
+    } else {
+        QVERIFY2(forced.texts.size() >= 3, qPrintable(forced.texts.join(u'|'))); // at least two ticks and the clearing
+        QVERIFY(forced.texts.first().startsWith(QStringLiteral("正在统计分析数据… 已用 ")));
+        QCOMPARE(forced.texts.last(), QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAnalysis)

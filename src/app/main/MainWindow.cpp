@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -139,6 +140,7 @@ TfrmMain::TfrmMain(QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     WorkProgress::setHandler({});
+    WorkProgress::setPump({});
 }
 
 QString TfrmMain::exitQuestion() { return QStringLiteral("真的要退出Orvik客户管理专家吗？"); }
@@ -315,6 +317,11 @@ void TfrmMain::buildStatusBar()
         else
             bar->showMessage(text);
         bar->repaint();
+    });
+    // Between the statements of an analysis the windows paint. Clicks and keys wait, so that no
+    // command starts meanwhile, and so does the server's notice socket.
+    WorkProgress::setPump([] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "Distribution.h"
+#include "AnalysisProgress.h"
 
 #include "db/Database.h"
 #include "db/Schema.h"
@@ -281,6 +282,7 @@ QList<Row> amountsPerCategory(Member member, const Period &period)
 
 Result region(bool country)
 {
+    const Analysis::Progress progress;
     Result r;
     r.chart = customersPerCategory(country ? Member::Country : Member::Region);
     r.title = country ? QStringLiteral("国家分布分析") : QStringLiteral("地区分布分析");
@@ -289,17 +291,20 @@ Result region(bool country)
 
 Result customerMode(Member member, Mode mode, Kind kind)
 {
+    Analysis::Progress progress;
     Result r;
     QStringList &lines = r.lines;
     switch (mode) {
     case Mode::Customers:
         lines << countLine(QStringLiteral("客户数量总计： "), Analysis::customerCount()) << QString() << kOf;
+        progress.step();
         r.chart = customersPerCategory(member);
         entryCountLines(lines, r.chart);
         r.title = modeText(mode);
         break;
     case Mode::Operations:
         lines << countLine(QStringLiteral("业务数量总计："), Analysis::operationCount()) << QString() << kOf;
+        progress.step();
         r.chart = operationsPerCustomerCategory(member);
         entryCountLines(lines, r.chart);
         r.title = modeText(mode);
@@ -310,7 +315,9 @@ Result customerMode(Member member, Mode mode, Kind kind)
         lines << countLine(QStringLiteral("客户数量总计： "), Analysis::customerCount()) << QString();
         if (ofOnce)
             lines << kOf;
+        progress.step();
         const Analysis::OperationTotals totals = Analysis::operationTotals();
+        progress.step();
         const std::array<QList<Row>, 2> perKind = amountsPerCustomerEntry(member);
         for (Kind k : {Kind::Income, Kind::Expense}) {
             const QVariant total = totals.sum[static_cast<int>(k)];
@@ -340,12 +347,16 @@ void periodHead(QStringList &lines, const Period &p)
 
 Result customerPeriod(Member member, const Period &period)
 {
+    Analysis::Progress progress;
     Result r;
     QStringList &lines = r.lines;
     lines << countLine(QStringLiteral("客户数量总计： "), Analysis::customerCount()) << QString() << kOf;
+    progress.step();
     entryCountLines(lines, customersPerCategory(member));
+    progress.step();
     periodHead(lines, period);
     lines << countLine(QStringLiteral("客户数量总计："), Analysis::customerCount(&period)) << QString() << kOf;
+    progress.step();
     r.chart = customersPerCategory(member, &period);
     entryCountLines(lines, r.chart);
     r.title = period.fromText + QStringLiteral("至") + period.toText
@@ -355,19 +366,23 @@ Result customerPeriod(Member member, const Period &period)
 
 Result operationPeriod(Member member, const Period &period)
 {
+    Analysis::Progress progress;
     Result r;
     QStringList &lines = r.lines;
-    const auto totals = [&lines](const Period *p, const QString &countPrefix) {
+    const auto totals = [&lines, &progress](const Period *p, const QString &countPrefix) {
         const Analysis::OperationTotals t = Analysis::operationTotals(p);
+        progress.step();
         lines << countLine(countPrefix, t.count) << QString()
               << amountLine(QStringLiteral("收入合同金额总计："), t.sum[0]) << QString()
               << amountLine(QStringLiteral("支出合同金额总计："), t.sum[1]) << QString() << kOf;
     };
     totals(nullptr, QStringLiteral("业务数量总计： "));
     entryCountLines(lines, operationsPerCategory(member));
+    progress.step();
     periodHead(lines, period);
     totals(&period, QStringLiteral("业务数量总计："));
     const QList<Row> inPeriod = operationsPerCategory(member, &period);
+    progress.step();
     entryCountLines(lines, inPeriod);
     const bool type = member == Member::OperateType;
     r.chart = type ? amountsPerCategory(member, period) : inPeriod;

@@ -1,4 +1,5 @@
 #include "Rankings.h"
+#include "AnalysisProgress.h"
 
 #include "db/Database.h"
 #include "db/Schema.h"
@@ -86,6 +87,7 @@ QList<Row> operaters(const Period &period)
 Result refresh(Member member, const Period &period, Kind kind)
 {
     using Analysis::numberText;
+    Analysis::Progress progress;
     Result r;
     QStringList &lines = r.lines;
     const auto add = [&lines](const QString &head, const QVariant &value, const QString &unit) {
@@ -95,10 +97,13 @@ Result refresh(Member member, const Period &period, Kind kind)
     const QString maxHead = QStringLiteral("    最高合同金额：");
 
     const Analysis::OperationTotals all = Analysis::operationTotals();
+    progress.step();
     if (member == Member::Operaters)
         add(QStringLiteral("业务人员数量总计： "), operaterCount(), QStringLiteral(" 人次"));
-    if (member != Member::Operations)
+    if (member != Member::Operations) {
         add(QStringLiteral("客户数量总计： "), Analysis::customerCount(), units);
+        progress.step();
+    }
     add(QStringLiteral("业务数量总计： "), all.count, units);
 
     // The operation ranking's all-time maximum is of the contract in its own currency.
@@ -109,6 +114,7 @@ Result refresh(Member member, const Period &period, Kind kind)
 
     lines << QStringLiteral("其中：") << period.fromText + QStringLiteral(" 至") << period.toText + QStringLiteral(" 期间：");
     const Analysis::OperationTotals inPeriod = Analysis::operationTotals(&period);
+    progress.step();
     add(QStringLiteral("业务数量总计："), inPeriod.count, units);
     for (int k : {0, 1}) {
         add(k == 0 ? QStringLiteral("收入合同金额总计：") : QStringLiteral("支出合同金额总计："), inPeriod.sum[k], yuan);

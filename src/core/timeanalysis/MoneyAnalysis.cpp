@@ -1,5 +1,7 @@
 #include "MoneyAnalysis.h"
 
+#include "analysis/AnalysisProgress.h"
+
 #include "db/Database.h"
 #include "db/Sql.h"
 
@@ -11,6 +13,7 @@ namespace MoneyAnalysis {
 QList<TrendPoint> trend(const QDate &from, const QDate &to, TimeAnalysis::Kind kind)
 {
     const SqlDialect &d = Database::dialect();
+    const Analysis::Progress progress;
     QSqlQuery q = Sql::exec(QStringLiteral("SELECT tblOperates.CreateDate, sum(tblOperates.RMB) AS sumIn FROM tblOperates "
                                            "WHERE tblOperates.CreateDate BETWEEN :CreateDate1 AND :CreateDate2 "
                                            "AND tblOperates.InOrOut = :InOrOut "
@@ -36,6 +39,7 @@ QList<AllocationBar> allocation(DataModule::Direction direction)
     // sub-items, operations with sub-items and an existing customer only), with the sub-items
     // summed per operation before the join: the lists' statement groups every joined sub-item
     // row by all the operation's columns, twice as slow for the two columns drawn here.
+    const Analysis::Progress progress;
     QSqlQuery q = Sql::exec(QStringLiteral("SELECT o.OperateID, o.OperateTitle, o.RMB - d.settled AS surplus "
                                            "FROM (SELECT OperateID, sum(RMB) AS settled FROM tblOperateDetail "
                                            "GROUP BY OperateID) d "

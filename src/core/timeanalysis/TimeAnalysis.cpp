@@ -1,5 +1,7 @@
 #include "TimeAnalysis.h"
 
+#include "analysis/AnalysisProgress.h"
+
 #include "db/Database.h"
 #include "db/Sql.h"
 
@@ -151,6 +153,7 @@ QString currentYearText() { return QString::number(QDate::currentDate().year());
 
 Result yearRun(int year, Kind kind)
 {
+    Analysis::Progress progress;
     const QString y = QString::number(year);
     const QString created = QStringLiteral("CreateDate");
     const Where inY = inYear(created, year);
@@ -165,6 +168,7 @@ Result yearRun(int year, Kind kind)
             if (const int quarter = q.value(0).toInt(); quarter >= 1 && quarter <= 4)
                 customersOf[quarter] += q.value(1).toLongLong();
     }
+    progress.step();
     // Per quarter and kind: operations and the sum of their RMB (null when none has an amount).
     QVariant operationsOf[5][2], sumOf[5][2];
     {
@@ -182,7 +186,9 @@ Result yearRun(int year, Kind kind)
             }
         }
     }
+    progress.step();
     const Totals yearTotals = totals(inY);
+    progress.step();
 
     Result r;
     r.lines << y + QStringLiteral("年度新增客户数量： ") +
@@ -219,10 +225,14 @@ Result quarterRun(int year, int quarter, Kind kind)
     const QString q = QString::number(quarter);
     const QString created = QStringLiteral("CreateDate");
     const Where inQ = inYear(created, year) && inQuarter(created, quarter);
+    Analysis::Progress progress;
     const Totals yearTotals = totals(inYear(created, year));
+    progress.step();
     const Totals quarterTotals = totals(inQ);
+    progress.step();
     Result r;
     r.lines << y + QStringLiteral("年度") + q + QStringLiteral("季度新增客户数量： ") + count(customers(inQ)) << QString();
+    progress.step();
     r.lines << y + QStringLiteral("年度新增业务数量： ") + count(yearTotals.count) << QString();
     const QVariant incomeTotal = yearTotals.sum[0];
     r.lines << QStringLiteral("收入合同金额总计：") + yuan(incomeTotal) << QString();
@@ -249,10 +259,13 @@ Result quarterRun(int year, int quarter, Kind kind)
 Result rangeRun(const QDate &from, const QDate &to, const QString &fromText, const QString &toText, Kind kind)
 {
     const Where period = between(QStringLiteral("CreateDate"), from, to);
+    Analysis::Progress progress;
     Result r;
     r.lines << fromText + QStringLiteral(" 至 ") + toText + QStringLiteral(" 间：");
     r.lines << QStringLiteral("新增客户数量： ") + count(customers(period)) << QString();
+    progress.step();
     const Totals t = totals(period);
+    progress.step();
     r.lines << QStringLiteral("新增业务数量： ") + count(t.count) << QStringLiteral("其中：");
     r.lines << QStringLiteral("收入合同金额合计：") + yuan(t.sum[0]) << QString();
     r.lines << QStringLiteral("支出合同金额合计：") + yuan(t.sum[1]) << QString();
