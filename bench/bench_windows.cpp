@@ -35,8 +35,10 @@ namespace {
 
 constexpr int kScreen = 40; // rows a list shows at once
 
-double sqliteMs(const QString &sqlite3, const QString &file, const QString &statement, const QStringList &options = {})
+// The tool writing CSV with a header, as an export would.
+double sqliteCsvMs(const QString &sqlite3, const QString &file, const QString &statement)
 {
+    const QStringList options = {QStringLiteral("-csv"), QStringLiteral("-header")};
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer t;
@@ -207,7 +209,7 @@ int main(int argc, char *argv[])
             "op.Name FROM tblCustomers c LEFT JOIN tblVocation v ON v.VocationId = c.VocationID "
             "LEFT JOIN tblCustLevel l ON l.LevelID = c.LevelID LEFT JOIN tblCustOrigin o ON o.OriginID = c.OriginID "
             "LEFT JOIN tblOperaters op ON op.OperaterID = c.OperaterID ORDER BY c.CNo");
-        const double theirs = sqliteMs(sqlite3, location, statement, {QStringLiteral("-csv"), QStringLiteral("-header")});
+        const double theirs = sqliteCsvMs(sqlite3, location, statement);
         std::printf("CSV of %d customers: ours %.0f ms, sqlite3 -csv %.0f ms, ratio %.2f; peak memory %lld MB\n",
                     grid.dataRowCount(), ours, theirs, ours / theirs, peakKb() / 1024);
     } catch (const DbError &e) {

@@ -118,6 +118,9 @@ public:
         int count = 0;
     };
     QList<Group> groupCounts(const QStringList &columns, const QList<bool> &descending) const;
+    // Every stored row's values of these data columns, in the set's order: one statement for a
+    // set in windows (a pending insert left out), else from memory. One list per column.
+    QList<QList<QVariant>> columnValues(const QStringList &columns) const;
     // The name a lookup column shows for this code, and the data column holding its code.
     QVariant lookupFor(int column, const QVariant &code) const;
     int lookupKeyColumn(int column) const;

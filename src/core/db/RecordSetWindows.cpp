@@ -564,3 +564,39 @@ int RecordSet::lookupKeyColumn(int column) const
         return -1;
     return m_lookups[m_columns[column].lookup].keyIndex;
 }
+
+QList<QList<QVariant>> RecordSet::columnValues(const QStringList &columns) const
+{
+    QList<int> fields;
+    for (const QString &name : columns) {
+        const int c = fieldIndex(name);
+        if (c < 0 || c >= m_dataCount)
+            throw DbError(QStringLiteral("数据集 %1 没有字段 %2").arg(objectName(), name));
+        fields << c;
+    }
+    QList<QList<QVariant>> out(fields.size());
+    if (!m_windowed) {
+        for (int i = 0; i < fields.size(); ++i) {
+            out[i].reserve(m_rowCount);
+            for (int r = 0; r < m_rowCount; ++r)
+                out[i] << stored(r, fields[i]);
+        }
+        return out;
+    }
+    const SqlDialect &d = Database::dialect();
+    QStringList what;
+    for (int c : std::as_const(fields))
+        what << d.ident(m_columns[c].name);
+    QVariantMap params;
+    const QString sql = baseStatement(&params, what.join(QStringLiteral(", ")), {}) + QStringLiteral(" ORDER BY ")
+                        + orderClause(false);
+    QStringList names;
+    RecordSetCells cells;
+    readRows(sql, params, m_rowCount, &names, &cells, false);
+    for (int i = 0; i < fields.size() && i < cells.columnCount(); ++i) {
+        out[i].reserve(cells.rowCount());
+        for (int r = 0; r < cells.rowCount(); ++r)
+            out[i] << cells.at(r, i);
+    }
+    return out;
+}

@@ -1,5 +1,7 @@
 #include "LookupModel.h"
 
+#include "db/DbError.h"
+
 #include "db/RecordSet.h"
 
 LookupModel::LookupModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -33,15 +35,28 @@ void LookupModel::reload()
         const int codeCol = m_rs->fieldIndex(m_codeField);
         const int nameCol = m_rs->fieldIndex(m_nameField);
         const int n = codeCol >= 0 ? m_rs->recordCount() : 0;
+        // A large set gives the two columns by one statement rather than window by window.
+        QList<QList<QVariant>> columns;
+        if (m_rs->isWindowed() && codeCol >= 0 && !m_rs->isLookupField(codeCol)
+            && (nameCol < 0 || !m_rs->isLookupField(nameCol))) {
+            try {
+                columns = m_rs->columnValues(nameCol >= 0 ? QStringList{m_codeField, m_nameField} : QStringList{m_codeField});
+            } catch (const DbError &e) {
+                qWarning("lookup list: %s", qPrintable(e.message()));
+            }
+        }
         m_codes.reserve(n);
         m_names.reserve(n);
         m_folded.reserve(n);
-        for (int r = 0; r < n; ++r) {
+        const int rows = columns.isEmpty() ? n : int(columns.first().size());
+        for (int r = 0; r < rows; ++r) {
             // A pending new row without its code yet is not something to pick.
-            if (m_rs->state() == RecordSet::State::Insert && r == m_rs->currentRow())
+            if (columns.isEmpty() && m_rs->state() == RecordSet::State::Insert && r == m_rs->currentRow())
                 continue;
-            const QString code = m_rs->value(r, codeCol).toString();
-            const QString name = nameCol >= 0 ? m_rs->value(r, nameCol).toString() : QString();
+            const QString code = columns.isEmpty() ? m_rs->value(r, codeCol).toString() : columns[0][r].toString();
+            const QString name = !columns.isEmpty() ? (columns.size() > 1 ? columns[1][r].toString() : QString())
+                                 : nameCol >= 0   ? m_rs->value(r, nameCol).toString()
+                                                  : QString();
             m_byCode.insert(code, int(m_codes.size()));
             m_codes << code;
             m_names << name;
