@@ -69,6 +69,7 @@ private slots:
     void filterAndGroupCounts();
     void otherWorkstationSeenOnRefresh();
     void saveComparesWithWhatWasShown();
+    void namesOfLargeTablesComeWithTheRows();
 };
 
 void TestRecordSetWindows::orderMatchesTheEngine_data()
@@ -325,6 +326,45 @@ void TestRecordSetWindows::saveComparesWithWhatWasShown()
     QVERIFY_THROWS_EXCEPTION(RecordConflict, rs.post());
     QCOMPARE(other.scalar(QStringLiteral("SELECT CustName FROM tblCustomers WHERE CustId = 'K019'")).toString(),
              QStringLiteral("theirs"));
+}
+
+void TestRecordSetWindows::namesOfLargeTablesComeWithTheRows()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    for (int i = 0; i < 7; ++i)
+        Sql::exec(QStringLiteral("INSERT INTO tblOperates (OperateID, CustID) VALUES (:o, :c)"),
+                  {{QStringLiteral("o"), QStringLiteral("O%1").arg(i)},
+                   {QStringLiteral("c"), i == 6 ? QStringLiteral("nobody") : QStringLiteral("K%1").arg(i * 3, 3, 10, QLatin1Char('0'))}});
+    const Windows small(0, 2);
+    RecordSet ops(QStringLiteral("tblOperates"));
+    ops.addLookup(QStringLiteral("CustName"), QStringLiteral("tblCustomers"), QStringLiteral("CustID"),
+                  QStringLiteral("CustId"), QStringLiteral("CustName"));
+    ops.setOrderBy(QStringLiteral("OperateID DESC"));
+    ops.open();
+    QVERIFY(ops.isWindowed());
+    const auto nameOf = [](const QVariant &code) {
+        return Sql::scalar(QStringLiteral("SELECT CustName FROM tblCustomers WHERE CustId = :c"), {{QStringLiteral("c"), code}});
+    };
+    for (int r = 0; r < ops.recordCount(); ++r)
+        QCOMPARE(ops.value(r, QStringLiteral("CustName")).toString(), nameOf(ops.value(r, QStringLiteral("CustID"))).toString());
+    QVERIFY(ops.value(ops.find(QStringLiteral("OperateID"), QStringLiteral("O6")), QStringLiteral("CustName")).isNull());
+
+    // A code being typed shows its name at once.
+    QVERIFY(ops.locate(QStringLiteral("OperateID"), QStringLiteral("O2")));
+    ops.setValue(QStringLiteral("CustID"), QStringLiteral("K010"));
+    QCOMPARE(ops.value(QStringLiteral("CustName")).toString(), nameOf(QStringLiteral("K010")).toString());
+    ops.cancel();
+
+    // A customer renamed through its own set: the name beside the code follows.
+    RecordSet customers(QStringLiteral("tblCustomers"));
+    customers.open();
+    QVERIFY(customers.locate(QStringLiteral("CustId"), QStringLiteral("K003")));
+    customers.setValue(QStringLiteral("CustName"), QStringLiteral("改名"));
+    QVERIFY(customers.post());
+    QCOMPARE(ops.value(ops.find(QStringLiteral("OperateID"), QStringLiteral("O1")), QStringLiteral("CustName")).toString(),
+             QStringLiteral("改名"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordSetWindows)

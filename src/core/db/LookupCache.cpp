@@ -101,8 +101,9 @@ void LookupCache::invalidate(const QString &sourceTable)
         }
     }
     ++m_generation;
-    if (any)
-        emit invalidated(sourceTable);
+    // Sets holding names read with their rows (large lists) listen too, map or no map.
+    Q_UNUSED(any);
+    emit invalidated(sourceTable);
 }
 
 void LookupCache::clear()

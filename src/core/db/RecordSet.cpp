@@ -12,6 +12,20 @@ RecordSet::RecordSet(const TableDef *table, QObject *parent)
     connect(&LookupCache::instance(), &LookupCache::invalidated, this, [this](const QString &source) {
         if (m_rowCount == 0)
             return;
+        // Names read with the windows are read again; the current row's window stays, as the
+        // values a save compares with.
+        for (const Lookup &l : std::as_const(m_lookups))
+            if (m_windowed && l.windowColumn >= 0
+                && (source.isEmpty() || l.def.sourceTable.compare(source, Qt::CaseInsensitive) == 0)) {
+                const bool held = m_current >= 0 && m_current != m_extraRow;
+                QList<QVariant> seen;
+                for (int c = 0; held && c < m_dataCount; ++c)
+                    seen << stored(m_current, c);
+                dropWindows();
+                for (int c = 0; c < seen.size(); ++c)
+                    setStored(m_current, c, seen.at(c));
+                break;
+            }
         for (int i = m_dataCount; i < m_columns.size(); ++i) {
             const Lookup &l = m_lookups[m_columns[i].lookup];
             if (source.isEmpty() || l.def.sourceTable.compare(source, Qt::CaseInsensitive) == 0)
@@ -54,7 +68,7 @@ void RecordSet::setSelect(const QString &select, const QVariantMap &params)
 void RecordSet::addLookup(const LookupDef &lookup)
 {
     beginResetModel();
-    m_lookups << Lookup{lookup, -1, {}, 0, {}};
+    m_lookups << Lookup{lookup, -1, {}, 0, {}, -1};
     QStringList names;
     for (int i = 0; i < m_dataCount; ++i)
         names << m_columns[i].name;

@@ -202,6 +202,9 @@ private:
         // showing a list does not hash every code again. An entry holds its text, so the address
         // stays that text's while the entry lives.
         mutable std::unordered_map<const void *, std::pair<QString, QVariant>> byText;
+        // In a set held in windows, a name from a large table is read with the window's rows
+        // (this column of the window's cells), never as a map of the whole table.
+        int windowColumn = -1;
     };
     struct Design {
         QString select;
@@ -265,6 +268,8 @@ private:
     int positionOfKey(const QList<QVariant> &key) const;   // -1 when the set does not hold it
     int cachedRowOfKey(const QList<QVariant> &key) const;
     const RecordSetCells *window(int w) const;
+    void joinLargeLookups();
+    QVariant lookupOne(const Lookup &lookup, const QVariant &code) const;
     QVariant windowedCell(int row, int column) const;
     int findWindowed(int column, const QVariant &wanted, int from) const;
     void dropWindows();

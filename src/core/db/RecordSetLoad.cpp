@@ -948,6 +948,12 @@ QVariant RecordSet::lookupValue(int row, const Lookup &l) const
 {
     if (l.keyIndex < 0)
         return QVariant();
+    if (m_windowed && l.windowColumn >= 0) {
+        // Read with the window's rows; a code being typed or a row being inserted asks alone.
+        if (row == m_extraRow || (row == m_current && m_state != State::Browse))
+            return lookupOne(l, value(row, l.keyIndex));
+        return windowedCell(row, l.windowColumn);
+    }
     // A row being edited holds texts of its own, possibly short-lived; a stored code is read in
     // place (a list shows a name for every row, and every copy of a value costs).
     const bool editing = row == m_current && m_state != State::Browse;

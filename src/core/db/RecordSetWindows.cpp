@@ -6,6 +6,7 @@
 #include "DbError.h"
 #include "LookupCache.h"
 #include "SqlDialect.h"
+#include "Schema.h"
 
 #include <QRegularExpression>
 
@@ -163,7 +164,61 @@ bool RecordSet::startWindowed(const QStringList &names)
     buildOrderTerms();
     m_windowed = true;
     m_rowCount = countRows();
+    joinLargeLookups();
     return true;
+}
+
+// Lookups into tables that grow with the business (customers, contacts) are answered per window;
+// the small reference lists stay maps. A few thousand rows at most are looked at to tell.
+void RecordSet::joinLargeLookups()
+{
+    QHash<QString, bool> large;
+    int next = m_dataCount;
+    for (Lookup &l : m_lookups) {
+        l.windowColumn = -1;
+        if (l.keyIndex < 0 || l.keyIndex >= m_dataCount)
+            continue;
+        const QString source = l.def.sourceTable.toLower();
+        if (!large.contains(source)) {
+            const TableDef *t = Schema::table(l.def.sourceTable);
+            bool big = false;
+            if (t) {
+                QStringList names;
+                RecordSetCells cells;
+                readRows(QStringLiteral("SELECT COUNT(*) AS qxr_n FROM (SELECT 1 AS qxr_one FROM %1 LIMIT %2) qxr_c")
+                             .arg(t->name)
+                             .arg(windowThreshold() + 1),
+                         {}, 1, &names, &cells, false);
+                big = cells.rowCount() > 0 && cells.at(0, 0).toLongLong() > windowThreshold();
+            }
+            large.insert(source, big);
+        }
+        if (large.value(source))
+            l.windowColumn = next++;
+    }
+}
+
+QVariant RecordSet::lookupOne(const Lookup &l, const QVariant &code) const
+{
+    const TableDef *t = Schema::table(l.def.sourceTable);
+    if (!t || isNothing(code))
+        return QVariant();
+    const SqlDialect &d = Database::dialect();
+    QStringList names;
+    RecordSetCells cells;
+    try {
+        readRows(QStringLiteral("SELECT %1 AS qxr_v FROM %2 WHERE %3 = :qxr_code LIMIT 1")
+                     .arg(d.ident(t->canonicalName(l.def.nameColumn)), t->name, d.ident(t->canonicalName(l.def.codeColumn))),
+                 {{QStringLiteral("qxr_code"), code}}, 1, &names, &cells, false);
+    } catch (const DbError &e) {
+        qWarning("lookup %s: %s", qPrintable(l.def.displayName), qPrintable(e.message()));
+        return QVariant();
+    }
+    if (cells.rowCount() == 0)
+        return QVariant();
+    const ColumnDef *name = t->column(l.def.nameColumn);
+    const QVariant v = cells.at(0, 0);
+    return name && !v.isNull() ? SqlDialect::fromDb(v, name->type) : v;
 }
 
 QString RecordSet::orderClause(bool reversed) const
@@ -360,7 +415,29 @@ const RecordSetCells *RecordSet::window(int w) const
     } else if (first > 0) {
         tail += QStringLiteral(" OFFSET %1").arg(first);
     }
-    QString sql = baseStatement(&params, {}, where) + QStringLiteral(" ORDER BY ") + orderClause(reversed) + tail;
+    QString what;
+    QStringList joined;
+    for (const Lookup &l : m_lookups) {
+        if (l.windowColumn < 0)
+            continue;
+        const TableDef *t = Schema::table(l.def.sourceTable);
+        const QString outer = m_select.isEmpty() ? m_table->name : QStringLiteral("qxr_q");
+        joined << QStringLiteral("(SELECT qxr_s.%1 FROM %2 qxr_s WHERE qxr_s.%3 = %4.%5 LIMIT 1) AS qxr_l%6")
+                      .arg(d.ident(t->canonicalName(l.def.nameColumn)), t->name, d.ident(t->canonicalName(l.def.codeColumn)),
+                           outer, d.ident(m_columns[l.keyIndex].name))
+                      .arg(l.windowColumn);
+    }
+    if (!joined.isEmpty()) {
+        QStringList cols;
+        if (m_select.isEmpty()) {
+            for (const ColumnDef &c : m_table->columns)
+                cols << m_table->name + QLatin1Char('.') + d.ident(c.name);
+        } else {
+            cols << QStringLiteral("qxr_q.*");
+        }
+        what = (cols + joined).join(QStringLiteral(", "));
+    }
+    QString sql = baseStatement(&params, what, where) + QStringLiteral(" ORDER BY ") + orderClause(reversed) + tail;
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         params.insert(it.key(), it.value());
     QStringList names;
@@ -371,7 +448,7 @@ const RecordSetCells *RecordSet::window(int w) const
         qWarning("window %d of %s: %s", w, qPrintable(objectName()), qPrintable(e.message()));
         return nullptr;
     }
-    if (cells.columnCount() != m_dataCount)
+    if (cells.columnCount() < m_dataCount)
         return nullptr;
     if (reversed)
         cells = reversedRows(cells);
