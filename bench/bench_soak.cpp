@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "db/InitialData.h"
 #include "maintenance/DemoData.h"
+#include "search/SearchIndex.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -38,7 +39,12 @@ int main(int argc, char **argv)
     if (!Bench::createDatabase("bench_soak", dir.path()))
         return 1;
     InitialData::seed(QString()); // Admin with every right; the run logs in without a password
-    const double genMs = Bench::timeMs([&] { DemoData::generate({options.customers, 1, {}}); });
+    // As `qxr-cli demo` leaves it: the search box's pinyin filled, so that the program does not
+    // spend the run catching up in the background.
+    const double genMs = Bench::timeMs([&] {
+        DemoData::generate({options.customers, 1, {}});
+        SearchIndex::catchUp();
+    });
     Database::close();
     std::printf("demo data, %d customers: %.0f ms\n", options.customers, genMs);
 
