@@ -1,9 +1,13 @@
 #include "DemoData.h"
 
+#include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
+#include "db/SqlDialect.h"
+#include "duplicates/DuplicateIndex.h"
+#include "search/SearchIndex.h"
 #include "security/RightCatalogue.h"
 #include "session/Session.h"
 #include "session/WorkProgress.h"
@@ -12,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -390,9 +395,12 @@ Counts generate(const Options &options)
     if (Sql::exists(QStringLiteral("SELECT 1 FROM tblCustomers")))
         throw DbError(QStringLiteral("数据库中已有客户资料：演示数据只写入没有客户的数据库"));
 
-    const bool sqlite = !Database::dialect().isPostgres();
-    if (sqlite) // index pages of a large load stay in memory instead of being read back
-        Sql::exec(QStringLiteral("PRAGMA cache_size=-262144"));
+    const SqlDialect &dialect = Database::dialect();
+    const bool sqlite = !dialect.isPostgres();
+    // Before the transaction: the bulk load's connection settings cannot change inside one.
+    std::optional<BulkLoad> bulk;
+    if (options.bulk)
+        bulk.emplace();
 
     const QDate today = options.today.isValid() ? options.today : Session::today();
     const int span = 3 * 365; // every event date lies within the three years before today
@@ -406,6 +414,12 @@ Counts generate(const Options &options)
     Random rng(options.seed);
     Counts counts;
     TransactionGuard tx;
+    const QStringList loaded = {QStringLiteral("tblOperaters"), QStringLiteral("tblCustomers"), QStringLiteral("tblLinkmans"),
+                                QStringLiteral("tblCustomerAddInfo"), QStringLiteral("tblOperates"),
+                                QStringLiteral("tblOperateDetail"), QStringLiteral("tblCustomerState"), QStringLiteral("tblPlan")};
+    const QStringList derived = {QStringLiteral("qxrSearch"), QStringLiteral("qxrDupKey")};
+    if (bulk)
+        bulk->suspend(loaded + derived, SearchIndex::rowTriggers(dialect) + DuplicateIndex::rowTriggers(dialect));
 
     QList<qlonglong> colours;
     {
@@ -744,11 +758,19 @@ Counts generate(const Options &options)
         counts.plans = ins.rows();
     }
 
-    tx.commit();
-    if (sqlite) {
-        Sql::exec(QStringLiteral("PRAGMA cache_size=-2000"));
-        Sql::exec(QStringLiteral("ANALYZE"));
+    if (bulk) {
+        // What the triggers and the catch-ups would have made, made once. The loaded tables get
+        // their indexes first: the passes below look rows up by them.
+        bulk->restoreIndexes(loaded);
+        SearchIndex::fillAfterBulkLoad();
+        DuplicateIndex::rebuildAll(Database::connection());
+        bulk->restoreIndexes();
+        bulk->restoreTriggers();
     }
+    tx.commit();
+    bulk.reset();
+    if (sqlite)
+        Sql::exec(QStringLiteral("ANALYZE"));
     return counts;
 }
 
