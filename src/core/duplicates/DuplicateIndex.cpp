@@ -3,6 +3,7 @@
 
 #include "db/SqlDialect.h"
 #include "db/SqlErrors.h"
+#include "db/SqliteStatement.h"
 #include "session/WorkProgress.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -201,19 +203,31 @@ qint64 rebuildAll(QSqlDatabase db)
     run(db, QStringLiteral("DELETE FROM qxrDupDirty"));
     run(db, QStringLiteral("DELETE FROM qxrDupKey"));
 
-    // One prepared statement for the full batches of keys, re-bound each time.
+    // One prepared statement for the full batches of keys, re-bound each time; on SQLite its own
+    // statement, a key at a time.
+    std::unique_ptr<SqliteStatement> raw;
+    if (SqliteStatement::available())
+        raw = std::make_unique<SqliteStatement>(insertKeysSql(1));
     QSqlQuery full(db);
-    if (!full.prepare(insertKeysSql(kRowsPerInsert)))
+    if (!raw && !full.prepare(insertKeysSql(kRowsPerInsert)))
         SqlErrors::raise(full.lastError());
     QList<Key> pending;
     auto flush = [&] {
         const QVariantList values = keyValues(pending);
+        pending.clear();
+        if (raw) {
+            for (qsizetype i = 0; i < values.size(); i += 3) {
+                for (int k = 0; k < 3; ++k)
+                    raw->bind(k, values.at(i + k));
+                raw->exec();
+            }
+            return;
+        }
         for (int i = 0; i < values.size(); ++i)
             full.bindValue(i, values.at(i));
         const DbWait::Scope waiting;
         if (!full.exec())
             SqlErrors::raise(full.lastError());
-        pending.clear();
     };
 
     // Customers in code order, a batch at a time with their contacts' numbers beside them.

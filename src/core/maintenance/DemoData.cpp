@@ -6,7 +6,7 @@
 #include "db/Schema.h"
 #include "db/Sql.h"
 #include "db/SqlDialect.h"
-#include "db/SqlErrors.h"
+#include "db/SqliteStatement.h"
 #include "duplicates/DuplicateIndex.h"
 #include "search/SearchIndex.h"
 #include "security/RightCatalogue.h"
@@ -14,12 +14,11 @@
 #include "session/WorkProgress.h"
 
 #include <QSet>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 #include <optional>
-#include <sqlite3.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -60,9 +59,7 @@ double round2(double v) { return std::round(v * 100.0) / 100.0; }
 // One prepared INSERT per table, re-bound for every row or, on the server engine, for every
 // batch of rows (multi-row VALUES): a statement per row costs a round trip there. Values pass
 // through the dialect so dates, money and booleans are stored as everywhere else. flush() writes
-// the rows still buffered. On SQLite the statement is SQLite's own, bound as the Qt driver binds
-// (NULL for a null text, integers, reals, text) but in UTF-8 and without the driver's per-value
-// bookkeeping, which took as long as SQLite itself for a load of millions of rows.
+// the rows still buffered. On SQLite the statement is SQLite's own (SqliteStatement).
 class Inserter
 {
 public:
@@ -81,15 +78,8 @@ public:
             names << m_dialect.ident(col->name);
         }
         m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(def->name, names.join(QLatin1Char(',')));
-        if (!m_dialect.isPostgres()) {
-            const QVariant handle = Database::connection().driver()->handle();
-            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-                m_db = *static_cast<sqlite3 *const *>(handle.constData());
-        }
-        if (m_db) {
-            const QByteArray sql = (m_head + placeholders()).toUtf8();
-            if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-                fail();
+        if (SqliteStatement::available()) {
+            m_raw = std::make_unique<SqliteStatement>(m_head + placeholders());
             return;
         }
         // 999 parameters per statement is within every engine's limit.
@@ -97,24 +87,18 @@ public:
         prepare(m_query, m_batch);
         m_pending.reserve(m_batch * m_types.size());
     }
-    ~Inserter() { sqlite3_finalize(m_stmt); }
-    Inserter(const Inserter &) = delete;
-    Inserter &operator=(const Inserter &) = delete;
 
     void row(std::initializer_list<QVariant> values)
     {
         Q_ASSERT(qsizetype(values.size()) == m_types.size());
         ++m_rows;
         int i = 0;
-        if (m_stmt) {
+        if (m_raw) {
             for (const QVariant &v : values) {
-                bind(i + 1, m_dialect.toDb(v, m_types.at(i)));
+                m_raw->bind(i, m_dialect.toDb(v, m_types.at(i)));
                 ++i;
             }
-            const int rc = sqlite3_step(m_stmt);
-            sqlite3_reset(m_stmt);
-            if (rc != SQLITE_DONE)
-                fail();
+            m_raw->exec();
             return;
         }
         for (const QVariant &v : values)
@@ -152,52 +136,12 @@ private:
         m_pending.clear();
         m_buffered = 0;
     }
-    void bind(int at, const QVariant &v)
-    {
-        int rc = SQLITE_OK;
-        switch (v.metaType().id()) {
-        case QMetaType::UnknownType:
-            rc = sqlite3_bind_null(m_stmt, at);
-            break;
-        case QMetaType::Bool:
-        case QMetaType::Int:
-            rc = sqlite3_bind_int(m_stmt, at, v.toInt());
-            break;
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            rc = sqlite3_bind_int64(m_stmt, at, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            rc = sqlite3_bind_double(m_stmt, at, v.toDouble());
-            break;
-        default: {
-            const QString text = v.toString();
-            if (text.isNull()) {
-                rc = sqlite3_bind_null(m_stmt, at);
-            } else {
-                const QByteArray utf8 = text.toUtf8();
-                rc = sqlite3_bind_text64(m_stmt, at, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-            }
-        }
-        }
-        if (rc != SQLITE_OK)
-            fail();
-    }
-    [[noreturn]] void fail()
-    {
-        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
-        if (SqlErrors::isSqliteBusyCode(sqlite3_extended_errcode(m_db)))
-            throw DbBusyError(text);
-        throw DbError(text);
-    }
 
     const SqlDialect &m_dialect;
     QSqlQuery m_query;
     QList<ColType> m_types;
     QString m_head;
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<SqliteStatement> m_raw;
     int m_batch = 1;
     int m_buffered = 0;
     QVariantList m_pending;

@@ -5,9 +5,11 @@
 #include "db/Sql.h"
 #include "db/SqlDialect.h"
 #include "db/SqlErrors.h"
+#include "db/SqliteStatement.h"
 #include "session/WorkProgress.h"
 
 #include <QSqlQuery>
+#include <memory>
 
 namespace SearchIndex {
 
@@ -481,7 +483,11 @@ qint64 fillAfterBulkLoad()
             SqlErrors::raise(q.lastError());
         return q;
     };
-    QSqlQuery full = prepared(perStatement);
+    // SQLite: its own statement, a row at a time; the server: batches of rows.
+    std::unique_ptr<SqliteStatement> raw;
+    if (!pg && SqliteStatement::available())
+        raw = std::make_unique<SqliteStatement>(head + one);
+    QSqlQuery full = raw ? QSqlQuery(Database::connection()) : prepared(perStatement);
     QVariantList pending;
     pending.reserve(perStatement * columns);
     auto write = [&](QSqlQuery &q) {
@@ -531,8 +537,14 @@ qint64 fillAfterBulkLoad()
                 pending << QString(kindLetter(s.kind)) << code << owner << name << phone << email << address << derived.pinyin;
                 if (!pg)
                     pending << derived.chars;
-                if (pending.size() == perStatement * columns)
+                if (raw) {
+                    for (int i = 0; i < columns; ++i)
+                        raw->bind(i, pending.at(i));
+                    raw->exec();
+                    pending.clear();
+                } else if (pending.size() == perStatement * columns) {
                     write(full);
+                }
                 progress.done(++added);
             }
             if (batch.size() < 5000)
