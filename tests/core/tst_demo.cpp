@@ -325,10 +325,12 @@ TestDemo::Derived TestDemo::loadWith(bool bulk)
         }
         d.fullText = rows(QStringLiteral("SELECT * FROM temp.v_qxrSearchFts ORDER BY 1, 2, 3, 4"));
         d.words = rows(QStringLiteral("SELECT * FROM temp.v_qxrSearchWords ORDER BY 1, 2, 3, 4"));
+        d.schema = rows(QStringLiteral("SELECT 'fts', k, v FROM qxrSearchFts_config UNION ALL "
+                                       "SELECT 'words', k, v FROM qxrSearchWords_config ORDER BY 1, 2"));
     }
     d.dupKeys = rows(QStringLiteral("SELECT CustID, KeyKind, KeyValue FROM qxrDupKey ORDER BY 1, 2, 3"));
     d.dirty = count(QStringLiteral("SELECT count(*) FROM qxrDupDirty"));
-    d.schema = rows(pg ? QStringLiteral("SELECT tablename, indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+    d.schema += rows(pg ? QStringLiteral("SELECT tablename, indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
                                         "UNION ALL SELECT c.relname, t.tgname, t.tgenabled::text || ' ' || pg_get_triggerdef(t.oid) FROM pg_trigger t "
                                         "JOIN pg_class c ON c.oid = t.tgrelid WHERE NOT t.tgisinternal ORDER BY 1, 2")
                        : QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('index', 'trigger') "

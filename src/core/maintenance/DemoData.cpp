@@ -735,7 +735,9 @@ Counts generate(const Options &options)
                       QStringLiteral("Charge"), QStringLiteral("LinkContent"), QStringLiteral("Address"),
                       QStringLiteral("Memo")});
         const qint64 lastDay = today.toJulianDay() - 1;
+        WorkProgress progress(QStringLiteral("正在生成演示客户接触记录"), QStringLiteral("条"));
         for (qint64 i = 0; i < qint64(n) * 2; ++i) {
+            progress.done(i);
             const int ci = rng.below(n);
             const Cust &c = custs[ci];
             const int contact = contactOf(c);
@@ -759,7 +761,9 @@ Counts generate(const Options &options)
                      {QStringLiteral("PlanDate"), QStringLiteral("PlanTime"), QStringLiteral("Address"),
                       QStringLiteral("CustID"), QStringLiteral("Linkman"), QStringLiteral("OperateId"),
                       QStringLiteral("AttendMan"), QStringLiteral("Memo")});
+        WorkProgress progress(QStringLiteral("正在生成演示日程安排"), QStringLiteral("条"));
         for (qint64 i = 0; i < std::max<qint64>(1, n / 2); ++i) {
+            progress.done(i);
             const bool withOp = rng.chance(0.5);
             const qint64 op = rng.below(int(opCount));
             const int ci = withOp ? opCustomer[size_t(op)] : rng.below(n);

@@ -557,10 +557,16 @@ qint64 fillAfterBulkLoad()
     }
     if (!pg) {
         // Once over the whole table: cheaper than a segment per statement that feeding the
-        // indexes row by row writes, and the same terms.
-        Sql::exec(QStringLiteral("INSERT INTO qxrSearchFts (qxrSearchFts) VALUES ('rebuild')"));
-        progress.done(added);
-        Sql::exec(QStringLiteral("INSERT INTO qxrSearchWords (qxrSearchWords) VALUES ('rebuild')"));
+        // indexes row by row writes, and the same terms. A larger in-memory hash for the build
+        // (64 MB instead of 1 MB) writes fewer, larger segments, which leaves fewer to merge; the
+        // setting then goes back to the default and out of the stored configuration.
+        for (const QString fts : {QStringLiteral("qxrSearchFts"), QStringLiteral("qxrSearchWords")}) {
+            Sql::exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', 67108864)").arg(fts));
+            Sql::exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(fts));
+            Sql::exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', 1048576)").arg(fts));
+            Sql::exec(QStringLiteral("DELETE FROM %1_config WHERE k = 'hashsize'").arg(fts));
+            progress.done(added);
+        }
     }
     return added;
 }
