@@ -68,14 +68,6 @@ QList<QPair<QString, QString>> secondaryIndexes(const QString &table)
 
 } // namespace
 
-QStringList BulkLoad::indexDefinitions(const QString &table)
-{
-    QStringList out;
-    for (const auto &[name, sql] : secondaryIndexes(table))
-        out << sql;
-    return out;
-}
-
 void BulkLoad::suspend(const QStringList &tables, const QList<Trigger> &triggers)
 {
     for (const QString &table : tables) {

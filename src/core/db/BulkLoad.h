@@ -33,9 +33,6 @@ public:
     void restoreIndexes(const QStringList &tables = {});
     void restoreTriggers();
 
-    // The secondary indexes of a table as the statements that make them, in a stable order.
-    static QStringList indexDefinitions(const QString &table);
-
 private:
     bool m_sqlite = true;
     int m_cacheSize = 0;
