@@ -28,6 +28,9 @@ int main(int argc, char **argv)
         return 1;
     DemoData::generate({options.customers, 20240501, {}});
     QSqlDatabase db = Database::connection();
+    // The generator builds the keys itself; marked again, every key is built by the catch-up as
+    // after an import that bypassed the program.
+    Sql::exec(QStringLiteral("INSERT INTO qxrDupDirty (CustID) SELECT CustId FROM tblCustomers"));
 
     const double fill = Bench::timeMs([&] { Bench::sink += DuplicateIndex::catchUp(db); });
     const int keys = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM qxrDupKey")).toInt();

@@ -3,7 +3,9 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
+#include "duplicates/DuplicateIndex.h"
 #include "maintenance/DemoData.h"
+#include "search/SearchIndex.h"
 #include "security/PasswordHash.h"
 #include "session/Session.h"
 
@@ -26,12 +28,20 @@ private slots:
     void datesWithinThreeYears();
     void sameSeedSameData();
     void refusesDatabaseWithCustomers();
+    void bulkLoadMatchesRowByRow();
 
 private:
     static constexpr int N = 200;
     static inline const QDate Today{2024, 6, 30};
     static int count(const QString &sql) { return Sql::scalar(sql).toInt(); }
     static QByteArray checksum();
+    static QStringList rows(const QString &sql);
+    struct Derived {
+        QStringList search, fullText, words, dupKeys, schema;
+        int dirty = 0, staleAfterLoad = 0;
+        QByteArray data;
+    };
+    static Derived loadWith(bool bulk);
     // TestEnv starts a fresh session; the generator then reads "today" from it.
     static DemoData::Counts generate(quint64 seed)
     {
@@ -274,6 +284,106 @@ void TestDemo::refusesDatabaseWithCustomers()
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tblCustomers")), 1);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tblUser")), 1);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tblLinkmans")), 0);
+}
+
+QStringList TestDemo::rows(const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q = Sql::exec(sql);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Demo data over a database that already holds a salesperson and a contact of a customer code
+// the generator will use, so that the bulk passes meet rows the triggers indexed before them.
+TestDemo::Derived TestDemo::loadWith(bool bulk)
+{
+    const bool pg = Database::dialect().isPostgres();
+    Sql::exec(QStringLiteral("INSERT INTO tblOperaters (OperaterID, Name, Mobile) VALUES ('YG-OLD', '欧阳预存', '13900001111')"));
+    Sql::exec(QStringLiteral("INSERT INTO tblLinkmans (LinkmanID, CustID, Name, Mobile) VALUES ('LX-OLD', 'KH000001', '预存联系人', '13712345678')"));
+    Session::setTodayOverride(Today);
+    DemoData::Options options{60, 7, {}};
+    options.bulk = bulk;
+    DemoData::generate(options);
+    Derived d;
+    d.staleAfterLoad = SearchIndex::staleCount();
+    // What the demo command and the first look-ups do afterwards.
+    SearchIndex::catchUp();
+    DuplicateIndex::catchUp(Database::connection());
+    d.search = rows(pg ? QStringLiteral("SELECT kind, code, owner, name, phone, email, address, pinyin FROM qxrSearch ORDER BY kind, code")
+                       : QStringLiteral("SELECT id, kind, code, owner, name, phone, email, address, pinyin, chars FROM qxrSearch ORDER BY id"));
+    if (!pg) {
+        // Every term of both full-text indexes at every place, and their own consistency check.
+        for (const char *fts : {"qxrSearchFts", "qxrSearchWords"}) {
+            Sql::exec(QStringLiteral("CREATE VIRTUAL TABLE temp.v_%1 USING fts5vocab(main, %1, 'instance')").arg(QLatin1String(fts)));
+            Sql::exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(QLatin1String(fts)));
+        }
+        d.fullText = rows(QStringLiteral("SELECT * FROM temp.v_qxrSearchFts ORDER BY 1, 2, 3, 4"));
+        d.words = rows(QStringLiteral("SELECT * FROM temp.v_qxrSearchWords ORDER BY 1, 2, 3, 4"));
+        d.schema = rows(QStringLiteral("SELECT 'fts', k, v FROM qxrSearchFts_config UNION ALL "
+                                       "SELECT 'words', k, v FROM qxrSearchWords_config ORDER BY 1, 2"));
+    }
+    d.dupKeys = rows(QStringLiteral("SELECT CustID, KeyKind, KeyValue FROM qxrDupKey ORDER BY 1, 2, 3"));
+    d.dirty = count(QStringLiteral("SELECT count(*) FROM qxrDupDirty"));
+    d.schema += rows(pg ? QStringLiteral("SELECT tablename, indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                        "UNION ALL SELECT c.relname, t.tgname, t.tgenabled::text || ' ' || pg_get_triggerdef(t.oid) FROM pg_trigger t "
+                                        "JOIN pg_class c ON c.oid = t.tgrelid WHERE NOT t.tgisinternal ORDER BY 1, 2")
+                       : QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('index', 'trigger') "
+                                        "ORDER BY name"));
+    d.data = checksum();
+    return d;
+}
+
+void TestDemo::bulkLoadMatchesRowByRow()
+{
+    Derived rowByRow, bulk;
+    {
+        TestEnv env;
+        QXR_REQUIRE_ENV(env);
+        rowByRow = loadWith(false);
+    }
+    {
+        TestEnv env;
+        QXR_REQUIRE_ENV(env);
+        const bool pg = Database::dialect().isPostgres();
+        const QVariant cacheBefore = pg ? QVariant() : Sql::scalar(QStringLiteral("PRAGMA cache_size"));
+        bulk = loadWith(true);
+        if (!pg) { // the load's settings are the connection's own again
+            QCOMPARE(Sql::scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("wal"));
+            QCOMPARE(Sql::scalar(QStringLiteral("PRAGMA cache_size")), cacheBefore);
+        }
+        // The triggers are back and working: a customer written afterwards is indexed and marked.
+        Sql::exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, Telephone) VALUES ('KH-NEW', '新来客户有限公司', '010-88886666')"));
+        QVERIFY(Sql::exists(QStringLiteral("SELECT 1 FROM qxrSearch WHERE kind = 'C' AND code = 'KH-NEW' AND pinyin IS NULL")));
+        QVERIFY(Sql::exists(QStringLiteral("SELECT 1 FROM qxrDupDirty WHERE CustID = 'KH-NEW'")));
+        SearchIndex::catchUp();
+        SearchIndex::Query query;
+        query.text = QStringLiteral("xinlaikehu");
+        const QList<SearchIndex::Hit> hits = SearchIndex::search(query);
+        QCOMPARE(hits.size(), 1);
+        QCOMPARE(hits.first().code, QStringLiteral("KH-NEW"));
+    }
+    QCOMPARE(bulk.data, rowByRow.data);
+    // The load wrote the pinyin of its own rows: stale is only what was stale before it.
+    QCOMPARE(bulk.staleAfterLoad, 2);
+    QVERIFY(rowByRow.staleAfterLoad > 60 * 6);
+    QVERIFY(bulk.search.size() > 60 * 6); // customers, about two contacts and three operations each, salespeople
+    QCOMPARE(bulk.search.filter(QStringLiteral("|YG-OLD|")).size(), 1);
+    QCOMPARE(bulk.search, rowByRow.search);
+    QCOMPARE(bulk.fullText, rowByRow.fullText);
+    QCOMPARE(bulk.words, rowByRow.words);
+    QVERIFY(!bulk.dupKeys.isEmpty());
+    // The contact written before the load counts for the customer the load then made.
+    QVERIFY(bulk.dupKeys.contains(QStringLiteral("KH000001|P|13712345678")));
+    QCOMPARE(bulk.dupKeys, rowByRow.dupKeys);
+    QCOMPARE(bulk.dirty, 0);
+    QCOMPARE(rowByRow.dirty, 0);
+    QCOMPARE(bulk.schema, rowByRow.schema);
 }
 
 QTEST_GUILESS_MAIN(TestDemo)

@@ -1,12 +1,17 @@
 #include "DuplicateIndex.h"
 #include "DuplicateKeys.h"
 
+#include "db/SqlDialect.h"
 #include "db/SqlErrors.h"
+#include "db/SqliteStatement.h"
+#include "session/WorkProgress.h"
 
 #include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QSqlQuery>
+#include <array>
+#include <memory>
 
 namespace {
 
@@ -61,6 +66,27 @@ QList<Key> keysOf(const QString &custId, const QString &name, const QStringList 
 }
 
 // The marks are taken first: a change made while the keys are rebuilt marks the customer again.
+QString insertKeysSql(qsizetype rows)
+{
+    QStringList marks(rows, QStringLiteral("(?,?,?)"));
+    return QStringLiteral("INSERT INTO qxrDupKey (CustID, KeyKind, KeyValue) VALUES %1 ON CONFLICT DO NOTHING")
+        .arg(marks.join(QLatin1Char(',')));
+}
+
+QVariantList keyValues(const QList<Key> &keys)
+{
+    QVariantList values;
+    values.reserve(keys.size() * 3);
+    for (const Key &k : keys)
+        values << k.custId << k.kind << k.value;
+    return values;
+}
+
+void insertKeys(QSqlDatabase db, const QList<Key> &keys)
+{
+    run(db, insertKeysSql(keys.size()), keyValues(keys));
+}
+
 void rebuild(QSqlDatabase db, const QStringList &codes)
 {
     QVariantList binds;
@@ -89,15 +115,8 @@ void rebuild(QSqlDatabase db, const QStringList &codes)
     for (auto it = customers.cbegin(); it != customers.cend(); ++it)
         keys << keysOf(it.key(), it->first, it->second);
 
-    for (qsizetype from = 0; from < keys.size(); from += kRowsPerInsert) {
-        const qsizetype n = std::min<qsizetype>(kRowsPerInsert, keys.size() - from);
-        QStringList rows(n, QStringLiteral("(?,?,?)"));
-        QVariantList values;
-        for (qsizetype i = from; i < from + n; ++i)
-            values << keys.at(i).custId << keys.at(i).kind << keys.at(i).value;
-        run(db, QStringLiteral("INSERT INTO qxrDupKey (CustID, KeyKind, KeyValue) VALUES %1 ON CONFLICT DO NOTHING")
-                    .arg(rows.join(QLatin1Char(','))), values);
-    }
+    for (qsizetype from = 0; from < keys.size(); from += kRowsPerInsert)
+        insertKeys(db, keys.mid(from, kRowsPerInsert));
 }
 
 QString reasonOf(const QString &kind, const QString &value)
@@ -167,6 +186,103 @@ int catchUp(QSqlDatabase db, bool insideTransaction)
             throw;
         }
     }
+    return done;
+}
+
+QList<BulkLoad::Trigger> rowTriggers(const SqlDialect &dialect)
+{
+    if (dialect.isPostgres())
+        return {{QStringLiteral("tblCustomers"), QStringLiteral("trDupCustomers")},
+                {QStringLiteral("tblLinkmans"), QStringLiteral("trDupLinkmans")}};
+    return {{QStringLiteral("tblCustomers"), QStringLiteral("trDupCustomersIns")},
+            {QStringLiteral("tblLinkmans"), QStringLiteral("trDupLinkmansIns")}};
+}
+
+qint64 rebuildAll(QSqlDatabase db)
+{
+    run(db, QStringLiteral("DELETE FROM qxrDupDirty"));
+    run(db, QStringLiteral("DELETE FROM qxrDupKey"));
+
+    // One prepared statement for the full batches of keys, re-bound each time; on SQLite its own
+    // statement, a key at a time.
+    std::unique_ptr<SqliteStatement> raw;
+    if (SqliteStatement::available())
+        raw = std::make_unique<SqliteStatement>(insertKeysSql(1));
+    QSqlQuery full(db);
+    if (!raw && !full.prepare(insertKeysSql(kRowsPerInsert)))
+        SqlErrors::raise(full.lastError());
+    QList<Key> pending;
+    auto flush = [&] {
+        const QVariantList values = keyValues(pending);
+        pending.clear();
+        if (raw) {
+            for (qsizetype i = 0; i < values.size(); i += 3) {
+                for (int k = 0; k < 3; ++k)
+                    raw->bind(k, values.at(i + k));
+                raw->exec();
+            }
+            return;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            full.bindValue(i, values.at(i));
+        const DbWait::Scope waiting;
+        if (!full.exec())
+            SqlErrors::raise(full.lastError());
+    };
+
+    // Customers in code order, a batch at a time with their contacts' numbers beside them.
+    constexpr int kCustomersPerRead = 5000;
+    const QString sql = QStringLiteral(
+        "SELECT c.CustId, c.CustName, c.Telephone, c.MainTelephone, l.Telephone, l.Mobile "
+        "FROM (SELECT CustId, CustName, Telephone, MainTelephone FROM tblCustomers WHERE CustId IS NOT NULL%1 "
+        "ORDER BY CustId LIMIT %2) c LEFT JOIN tblLinkmans l ON l.CustID = c.CustId ORDER BY c.CustId");
+    WorkProgress progress(QStringLiteral("正在建立查重索引"), QStringLiteral("个客户"));
+    qint64 done = 0;
+    QVariant last;
+    for (;;) {
+        // Read whole before writing: the server driver streams a result, and a statement run
+        // before its end would cut it short.
+        QList<std::array<QVariant, 6>> rows;
+        {
+            QSqlQuery q = last.isValid() ? run(db, sql.arg(QStringLiteral(" AND CustId > ?")).arg(kCustomersPerRead), {last})
+                                         : run(db, sql.arg(QString()).arg(kCustomersPerRead));
+            while (q.next())
+                rows.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
+        }
+        int customers = 0;
+        QString code, name;
+        QStringList numbers;
+        auto finishCustomer = [&] {
+            if (code.isNull())
+                return;
+            pending << keysOf(code, name, numbers);
+            if (pending.size() >= kRowsPerInsert) {
+                const QList<Key> rest = pending.mid(kRowsPerInsert);
+                pending.resize(kRowsPerInsert);
+                flush();
+                pending = rest;
+            }
+            ++customers;
+            progress.done(++done);
+        };
+        for (const auto &row : std::as_const(rows)) {
+            const QString c = row[0].toString();
+            if (c != code) {
+                finishCustomer();
+                code = c;
+                name = row[1].toString();
+                numbers = {row[2].toString(), row[3].toString()};
+            }
+            if (!row[4].isNull() || !row[5].isNull())
+                numbers << row[4].toString() << row[5].toString();
+        }
+        finishCustomer();
+        if (customers < kCustomersPerRead)
+            break;
+        last = code;
+    }
+    for (qsizetype from = 0; from < pending.size(); from += kRowsPerInsert)
+        insertKeys(db, pending.mid(from, kRowsPerInsert));
     return done;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
+#include "db/BulkLoad.h"
 #include "security/OwnerFilter.h"
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+class SqlDialect;
 
 // A customer that shares a key with another record, and why.
 struct DuplicateCandidate {
@@ -31,6 +34,13 @@ namespace DuplicateIndex {
 
 // Brings the keys of every marked customer up to date; returns how many were done.
 int catchUp(QSqlDatabase db, bool insideTransaction = false);
+
+// Bulk loads (demo data): the triggers that mark customers row by row, to be suspended
+// (BulkLoad) while the rows go in. rebuildAll() then makes the keys of every customer from
+// nothing, as marking all of them and catching up would, in one pass inside the caller's
+// transaction, and leaves no marks. Returns the customers done. Throws DbError.
+QList<BulkLoad::Trigger> rowTriggers(const SqlDialect &dialect);
+qint64 rebuildAll(QSqlDatabase db);
 
 // The customers that share the normalised name or a normalised number with the given values,
 // except excludeCode (the customer itself when it is stored already). Every customer counts,

@@ -1,9 +1,14 @@
 #include "DemoData.h"
 
+#include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
+#include "db/SqlDialect.h"
+#include "db/SqliteStatement.h"
+#include "duplicates/DuplicateIndex.h"
+#include "search/SearchIndex.h"
 #include "security/RightCatalogue.h"
 #include "session/Session.h"
 #include "session/WorkProgress.h"
@@ -12,6 +17,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -52,7 +59,7 @@ double round2(double v) { return std::round(v * 100.0) / 100.0; }
 // One prepared INSERT per table, re-bound for every row or, on the server engine, for every
 // batch of rows (multi-row VALUES): a statement per row costs a round trip there. Values pass
 // through the dialect so dates, money and booleans are stored as everywhere else. flush() writes
-// the rows still buffered.
+// the rows still buffered. On SQLite the statement is SQLite's own (SqliteStatement).
 class Inserter
 {
 public:
@@ -71,7 +78,10 @@ public:
             names << m_dialect.ident(col->name);
         }
         m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(def->name, names.join(QLatin1Char(',')));
-        // The embedded engine has no round trips to save and is a little faster row by row;
+        if (SqliteStatement::available()) {
+            m_raw = std::make_unique<SqliteStatement>(m_head + placeholders());
+            return;
+        }
         // 999 parameters per statement is within every engine's limit.
         m_batch = m_dialect.isPostgres() ? std::max(1, 999 / int(m_types.size())) : 1;
         prepare(m_query, m_batch);
@@ -81,12 +91,20 @@ public:
     void row(std::initializer_list<QVariant> values)
     {
         Q_ASSERT(qsizetype(values.size()) == m_types.size());
+        ++m_rows;
         int i = 0;
+        if (m_raw) {
+            for (const QVariant &v : values) {
+                m_raw->bind(i, m_dialect.toDb(v, m_types.at(i)));
+                ++i;
+            }
+            m_raw->exec();
+            return;
+        }
         for (const QVariant &v : values)
             m_pending << m_dialect.toDb(v, m_types.at(i++));
         if (++m_buffered == m_batch)
             execute(m_query);
-        ++m_rows;
     }
 
     void flush()
@@ -100,10 +118,13 @@ public:
     qint64 rows() const { return m_rows; }
 
 private:
+    QString placeholders() const
+    {
+        return QLatin1Char('(') + QStringList(m_types.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    }
     void prepare(QSqlQuery &q, int rows)
     {
-        const QString one = QLatin1Char('(') + QStringList(m_types.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-        if (!q.prepare(m_head + QStringList(rows, one).join(QLatin1Char(','))))
+        if (!q.prepare(m_head + QStringList(rows, placeholders()).join(QLatin1Char(','))))
             throw DbError(q.lastError().text());
     }
     void execute(QSqlQuery &q)
@@ -120,6 +141,7 @@ private:
     QSqlQuery m_query;
     QList<ColType> m_types;
     QString m_head;
+    std::unique_ptr<SqliteStatement> m_raw;
     int m_batch = 1;
     int m_buffered = 0;
     QVariantList m_pending;
@@ -390,9 +412,12 @@ Counts generate(const Options &options)
     if (Sql::exists(QStringLiteral("SELECT 1 FROM tblCustomers")))
         throw DbError(QStringLiteral("数据库中已有客户资料：演示数据只写入没有客户的数据库"));
 
-    const bool sqlite = !Database::dialect().isPostgres();
-    if (sqlite) // index pages of a large load stay in memory instead of being read back
-        Sql::exec(QStringLiteral("PRAGMA cache_size=-262144"));
+    const SqlDialect &dialect = Database::dialect();
+    const bool sqlite = !dialect.isPostgres();
+    // Before the transaction: the bulk load's connection settings cannot change inside one.
+    std::optional<BulkLoad> bulk;
+    if (options.bulk)
+        bulk.emplace();
 
     const QDate today = options.today.isValid() ? options.today : Session::today();
     const int span = 3 * 365; // every event date lies within the three years before today
@@ -406,6 +431,12 @@ Counts generate(const Options &options)
     Random rng(options.seed);
     Counts counts;
     TransactionGuard tx;
+    const QStringList loaded = {QStringLiteral("tblOperaters"), QStringLiteral("tblCustomers"), QStringLiteral("tblLinkmans"),
+                                QStringLiteral("tblCustomerAddInfo"), QStringLiteral("tblOperates"),
+                                QStringLiteral("tblOperateDetail"), QStringLiteral("tblCustomerState"), QStringLiteral("tblPlan")};
+    const QStringList derived = {QStringLiteral("qxrSearch"), QStringLiteral("qxrDupKey")};
+    if (bulk)
+        bulk->suspend(loaded + derived, SearchIndex::rowTriggers(dialect) + DuplicateIndex::rowTriggers(dialect));
 
     QList<qlonglong> colours;
     {
@@ -704,7 +735,9 @@ Counts generate(const Options &options)
                       QStringLiteral("Charge"), QStringLiteral("LinkContent"), QStringLiteral("Address"),
                       QStringLiteral("Memo")});
         const qint64 lastDay = today.toJulianDay() - 1;
+        WorkProgress progress(QStringLiteral("正在生成演示客户接触记录"), QStringLiteral("条"));
         for (qint64 i = 0; i < qint64(n) * 2; ++i) {
+            progress.done(i);
             const int ci = rng.below(n);
             const Cust &c = custs[ci];
             const int contact = contactOf(c);
@@ -728,7 +761,9 @@ Counts generate(const Options &options)
                      {QStringLiteral("PlanDate"), QStringLiteral("PlanTime"), QStringLiteral("Address"),
                       QStringLiteral("CustID"), QStringLiteral("Linkman"), QStringLiteral("OperateId"),
                       QStringLiteral("AttendMan"), QStringLiteral("Memo")});
+        WorkProgress progress(QStringLiteral("正在生成演示日程安排"), QStringLiteral("条"));
         for (qint64 i = 0; i < std::max<qint64>(1, n / 2); ++i) {
+            progress.done(i);
             const bool withOp = rng.chance(0.5);
             const qint64 op = rng.below(int(opCount));
             const int ci = withOp ? opCustomer[size_t(op)] : rng.below(n);
@@ -744,11 +779,19 @@ Counts generate(const Options &options)
         counts.plans = ins.rows();
     }
 
-    tx.commit();
-    if (sqlite) {
-        Sql::exec(QStringLiteral("PRAGMA cache_size=-2000"));
-        Sql::exec(QStringLiteral("ANALYZE"));
+    if (bulk) {
+        // What the triggers and the catch-ups would have made, made once. The loaded tables get
+        // their indexes first: the passes below look rows up by them.
+        bulk->restoreIndexes(loaded);
+        SearchIndex::fillAfterBulkLoad();
+        DuplicateIndex::rebuildAll(Database::connection());
+        bulk->restoreIndexes();
+        bulk->restoreTriggers();
     }
+    tx.commit();
+    bulk.reset();
+    if (sqlite)
+        Sql::exec(QStringLiteral("ANALYZE"));
     return counts;
 }
 

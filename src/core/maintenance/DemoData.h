@@ -13,6 +13,10 @@ struct Options {
     int customers = 100;
     quint64 seed = 20240501;
     QDate today;              // invalid: Session::today()
+    // Indexes, search rows and duplicate keys built once after the rows (BulkLoad). Without it
+    // the rows go in one by one through the triggers, as any other writer's do; the search's
+    // pinyin and the duplicate keys are then left to their catch-ups.
+    bool bulk = true;
 };
 
 struct Counts {
@@ -20,8 +24,9 @@ struct Counts {
            contactRecords = 0, addInfo = 0, users = 0;
 };
 
-// Fills the open database (Database::connection()) in one transaction. Refuses a database that
-// already holds customers, so that codes never collide with the user's own data. Throws DbError.
+// Fills the open database (Database::connection()) in one transaction, the search index and the
+// duplicate keys included. Refuses a database that already holds customers, so that codes never
+// collide with the user's own data. Throws DbError.
 Counts generate(const Options &options);
 
 // The accounts the generator creates (besides Admin), for tests and documentation.

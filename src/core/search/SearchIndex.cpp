@@ -5,8 +5,11 @@
 #include "db/Sql.h"
 #include "db/SqlDialect.h"
 #include "db/SqlErrors.h"
+#include "db/SqliteStatement.h"
+#include "session/WorkProgress.h"
 
 #include <QSqlQuery>
+#include <memory>
 
 namespace SearchIndex {
 
@@ -275,6 +278,23 @@ QString ftsPhrase(const QString &text)
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
+// What the program adds to a row (the engines cannot transliterate): its pinyin and, on SQLite,
+// its words for the short-text index (none on PostgreSQL, which has no word index to feed).
+struct Derived {
+    QString pinyin;
+    QVariant chars;
+};
+
+Derived derivedOf(bool pg, const QString &code, const QVariant &name, const QVariant &phone, const QVariant &email,
+                  const QVariant &address)
+{
+    Derived d;
+    d.pinyin = Pinyin::searchForm(name.toString());
+    if (!pg)
+        d.chars = wordsForm({code, name.toString(), phone.toString(), email.toString(), address.toString(), d.pinyin});
+    return d;
+}
+
 Hit hitFrom(Kind kind, const QSqlQuery &q)
 {
     Hit h;
@@ -407,13 +427,11 @@ int catchUp(int maxRows)
                 SqlErrors::raise(ins.lastError());
             ins.prepare(QStringLiteral("INSERT INTO qxrSearchFill VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
             for (const Row &r : batch) {
-                const QString pinyin = Pinyin::searchForm(r.name.toString());
+                const Derived derived = derivedOf(pg, r.code, r.name, r.phone, r.email, r.address);
                 for (const QVariant &v : {QVariant(r.kind), QVariant(r.code), r.name, r.phone, r.email, r.address})
                     ins.addBindValue(v);
-                ins.addBindValue(pinyin);
-                ins.addBindValue(pg ? QVariant() // PostgreSQL has no word index to feed
-                                    : QVariant(wordsForm({r.code, r.name.toString(), r.phone.toString(),
-                                                          r.email.toString(), r.address.toString(), pinyin})));
+                ins.addBindValue(derived.pinyin);
+                ins.addBindValue(derived.chars);
                 if (!ins.exec())
                     SqlErrors::raise(ins.lastError());
             }
@@ -437,6 +455,120 @@ int catchUp(int maxRows)
             break;
     }
     return filled;
+}
+
+QList<BulkLoad::Trigger> rowTriggers(const SqlDialect &dialect)
+{
+    QList<BulkLoad::Trigger> out;
+    for (const Source &s : sources())
+        out.append({s.table, dialect.isPostgres() ? QStringLiteral("qxrSearch_%1").arg(s.table)
+                                                  : QStringLiteral("qxrSearch_%1_ai").arg(s.table)});
+    if (!dialect.isPostgres())
+        for (const char *name : {"qxrSearch_ai", "qxrSearchWords_ai"})
+            out.append({QStringLiteral("qxrSearch"), QString::fromLatin1(name)});
+    return out;
+}
+
+qint64 fillAfterBulkLoad()
+{
+    const bool pg = Database::dialect().isPostgres();
+    const int columns = pg ? 8 : 10;
+    const int perStatement = 999 / columns;
+    const QString head = pg ? QStringLiteral("INSERT INTO qxrSearch (kind, code, owner, name, phone, email, address, pinyin) VALUES ")
+                            : QStringLiteral("INSERT INTO qxrSearch (id, kind, code, owner, name, phone, email, address, pinyin, chars) VALUES ");
+    const QString one = QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    auto prepared = [&](int rows) {
+        QSqlQuery q(Database::connection());
+        if (!q.prepare(head + QStringList(rows, one).join(QLatin1Char(','))))
+            SqlErrors::raise(q.lastError());
+        return q;
+    };
+    // SQLite: its own statement, a row at a time; the server: batches of rows.
+    std::unique_ptr<SqliteStatement> raw;
+    if (!pg && SqliteStatement::available())
+        raw = std::make_unique<SqliteStatement>(head + one);
+    QSqlQuery full = raw ? QSqlQuery(Database::connection()) : prepared(perStatement);
+    QVariantList pending;
+    pending.reserve(perStatement * columns);
+    auto write = [&](QSqlQuery &q) {
+        for (int i = 0; i < pending.size(); ++i)
+            q.bindValue(i, pending.at(i));
+        const DbWait::Scope waiting;
+        if (!q.exec())
+            SqlErrors::raise(q.lastError());
+        pending.clear();
+    };
+
+    WorkProgress progress(QStringLiteral("正在建立搜索索引"), QStringLiteral("行"));
+    qint64 added = 0;
+    for (const Source &s : sources()) {
+        // The triggers number a kind's rows on from its highest id, in the order they were
+        // written: on SQLite the order of the rowid.
+        const qint64 base = kindBase(s.kind);
+        qint64 nextId = pg ? 0
+                           : 1 + Sql::scalar(QStringLiteral("SELECT coalesce(max(id), %1) FROM qxrSearch WHERE id > %1 AND id < %2")
+                                                 .arg(base)
+                                                 .arg(base + kKindSpan))
+                                     .toLongLong();
+        const QString order = pg ? QStringLiteral("t.%1").arg(s.code) : QStringLiteral("t.rowid");
+        // Rows the table had before (and the index with them) are left as they are.
+        const QString sql = QStringLiteral("SELECT %1, t.%2, %3 FROM %4 t WHERE t.%2 IS NOT NULL%6 "
+                                           "AND NOT EXISTS (SELECT 1 FROM qxrSearch x WHERE x.kind = '%5' AND x.code = t.%2) "
+                                           "ORDER BY %1 LIMIT 5000")
+                                .arg(order, s.code, valueList(s, QStringLiteral("t.")), s.table, kindLetter(s.kind));
+        QVariant last;
+        for (;;) {
+            // Read whole before writing: the server driver streams a result, and a statement
+            // run before its end would cut it short.
+            struct Row { QString code; QVariant owner, name, phone, email, address; };
+            QList<Row> batch;
+            {
+                QSqlQuery q = last.isValid() ? Sql::exec(sql.arg(QStringLiteral(" AND %1 > :last").arg(order)), {{QStringLiteral(":last"), last}})
+                                             : Sql::exec(sql.arg(QString()));
+                while (q.next()) {
+                    last = q.value(0);
+                    batch.append({q.value(1).toString(), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6)});
+                }
+            }
+            for (const auto &[code, owner, name, phone, email, address] : std::as_const(batch)) {
+                const Derived derived = derivedOf(pg, code, name, phone, email, address);
+                if (!pg)
+                    pending << nextId++;
+                pending << QString(kindLetter(s.kind)) << code << owner << name << phone << email << address << derived.pinyin;
+                if (!pg)
+                    pending << derived.chars;
+                if (raw) {
+                    for (int i = 0; i < columns; ++i)
+                        raw->bind(i, pending.at(i));
+                    raw->exec();
+                    pending.clear();
+                } else if (pending.size() == perStatement * columns) {
+                    write(full);
+                }
+                progress.done(++added);
+            }
+            if (batch.size() < 5000)
+                break;
+        }
+        if (!pending.isEmpty()) {
+            QSqlQuery tail = prepared(int(pending.size() / columns));
+            write(tail);
+        }
+    }
+    if (!pg) {
+        // Once over the whole table: cheaper than a segment per statement that feeding the
+        // indexes row by row writes, and the same terms. A larger in-memory hash for the build
+        // (64 MB instead of 1 MB) writes fewer, larger segments, which leaves fewer to merge; the
+        // setting then goes back to the default and out of the stored configuration.
+        for (const QString fts : {QStringLiteral("qxrSearchFts"), QStringLiteral("qxrSearchWords")}) {
+            Sql::exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', 67108864)").arg(fts));
+            Sql::exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(fts));
+            Sql::exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', 1048576)").arg(fts));
+            Sql::exec(QStringLiteral("DELETE FROM %1_config WHERE k = 'hashsize'").arg(fts));
+            progress.done(added);
+        }
+    }
+    return added;
 }
 
 QList<Statement> plan(const Query &query)

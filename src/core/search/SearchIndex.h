@@ -1,4 +1,5 @@
 #pragma once
+#include "db/BulkLoad.h"
 #include "security/OwnerFilter.h"
 
 #include <QList>
@@ -64,6 +65,14 @@ QList<Hit> search(const Query &query);
 int catchUp(int maxRows = -1);
 // Rows waiting for their pinyin.
 int staleCount();
+
+// Bulk loads (demo data): the triggers that feed the table row by row and its full-text
+// indexes, to be suspended (BulkLoad) while the rows go in. fillAfterBulkLoad(), run while they
+// are suspended, then adds in one pass the rows they would have added, with the ids they would
+// have given and the pinyin the catch-up would have written, and rebuilds the full-text indexes.
+// Returns the rows added. Throws DbError.
+QList<BulkLoad::Trigger> rowTriggers(const SqlDialect &dialect);
+qint64 fillAfterBulkLoad();
 
 // How the open database indexes the search: "FTS5 trigram", "pg_trgm" or "scan".
 QString indexKind();
