@@ -136,6 +136,17 @@ int main(int argc, char *argv[])
             return CustomerLists::prepareCustomerList();
         };
         const QString first = QStringLiteral(" LIMIT 200");
+        bool descending = false;
+        bool byLevel = false;
+        // The customer list open in its grid, opened only when it is not.
+        const auto openList = [&] {
+            RecordSet *rs = customers();
+            if (!rs->isActive() || grid.source() != rs) {
+                rs = fresh();
+                grid.setSource(rs, columns);
+            }
+            return rs;
+        };
         const QList<Case> cases = {
             {"open customer list (F2)", [&] { return touchScreen(fresh()); },
              QStringLiteral("SELECT COUNT(*) FROM tblCustomers; SELECT * FROM tblCustomers ORDER BY CNo") + first},
@@ -156,25 +167,31 @@ int main(int argc, char *argv[])
              QStringLiteral("SELECT COUNT(*) FROM tblCustomers WHERE CustName LIKE '%") + kSearch
                  + QStringLiteral("%'; SELECT * FROM tblCustomers WHERE CustName LIKE '%") + kSearch
                  + QStringLiteral("%' ORDER BY CNo") + first},
+            // The next three on the list as it is open, alternating so that every run changes it.
             {"sort by 客户名称",
              [&] {
-                 RecordSet *rs = fresh();
-                 grid.setSource(rs, columns);
-                 grid.sort(grid.columnOf(QStringLiteral("CustName")));
+                 RecordSet *rs = openList();
+                 descending = !descending;
+                 grid.sort(grid.columnOf(QStringLiteral("CustName")), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
                  return touchScreen(rs);
              },
              QStringLiteral("SELECT COUNT(*) FROM tblCustomers; SELECT * FROM tblCustomers ORDER BY CustName, CNo") + first},
             {"group by 客户级别",
              [&] {
-                 RecordSet *rs = fresh();
-                 grid.setSource(rs, columns);
-                 grid.setGrouping({grid.columnOf(QStringLiteral("LevelName"))});
+                 openList();
+                 if (grid.sortColumn() >= 0)
+                     grid.sort(-1); // grouping alone, not within the sort of the case before
+                 // Every other run by 客户来源, so that each one regroups.
+                 byLevel = !byLevel;
+                 grid.setGrouping({grid.columnOf(byLevel ? QStringLiteral("LevelName") : QStringLiteral("OriginName"))});
                  return qint64(grid.rowCount());
              },
              QStringLiteral("SELECT LevelID, COUNT(*) FROM tblCustomers GROUP BY LevelID ORDER BY LevelID")},
             {"jump to the last row",
              [&] {
-                 RecordSet *rs = fresh();
+                 grid.setSource(nullptr, {});
+                 RecordSet *rs = openList();
+                 rs->first();
                  rs->last();
                  return touchScreen(rs, rs->recordCount() - kScreen);
              },

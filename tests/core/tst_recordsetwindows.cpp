@@ -75,10 +75,10 @@ private slots:
 void TestRecordSetWindows::orderMatchesTheEngine_data()
 {
     QTest::addColumn<QString>("order");
-    QTest::addColumn<QString>("engineOrder"); // with the key as the set adds it
+    QTest::addColumn<QString>("engineOrder"); // with the key as the set adds it (the first term's way)
     QTest::newRow("no order") << QString() << QStringLiteral("CustId");
     QTest::newRow("name, ties by key") << QStringLiteral("CustName") << QStringLiteral("CustName, CustId");
-    QTest::newRow("descending with NULLs") << QStringLiteral("City DESC") << QStringLiteral("City DESC, CustId");
+    QTest::newRow("descending with NULLs") << QStringLiteral("City DESC") << QStringLiteral("City DESC, CustId DESC");
     QTest::newRow("two columns") << QStringLiteral("City, CustName DESC") << QStringLiteral("City, CustName DESC, CustId");
     // Not a plain column: windows are read by offset, positions through the key.
     QTest::newRow("expression") << QStringLiteral("CASE WHEN City IS NULL THEN 1 ELSE 0 END, CustName")
@@ -224,7 +224,7 @@ void TestRecordSetWindows::insertAndDeleteOutsideHeldWindows()
     rs.setValue(QStringLiteral("CustName"), QStringLiteral("名45"));
     QCOMPARE(rs.find(QStringLiteral("CustId"), QStringLiteral("K500")), 23); // pending, not stored yet
     QVERIFY(rs.post());
-    QStringList expected = engineCodes(QStringLiteral("CustName DESC, CustId"));
+    QStringList expected = engineCodes(QStringLiteral("CustName DESC, CustId DESC"));
     QCOMPARE(rs.recordCount(), 24);
     QCOMPARE(rs.currentRow(), expected.indexOf(QStringLiteral("K500")));
     QCOMPARE(codesForward(rs), expected);

@@ -145,8 +145,9 @@ void RecordSet::buildOrderTerms()
         bool present = false;
         for (const OrderTerm &t : std::as_const(m_terms))
             present = present || (t.column == c && t.nulls == 0);
+        // In the direction of the first term, so that one index read one way serves.
         if (!present)
-            m_terms << OrderTerm{d.ident(m_columns[c].name), false, 0, c};
+            m_terms << OrderTerm{d.ident(m_columns[c].name), !m_terms.isEmpty() && m_terms.first().descending, 0, c};
     }
     m_keysetTerms = true;
     for (const OrderTerm &t : std::as_const(m_terms))
@@ -270,7 +271,20 @@ QString RecordSet::comparison(const QList<QVariant> &values, bool after, QVarian
     }
     if (orEqual)
         ors << equal.join(QStringLiteral(" AND "));
-    return ors.isEmpty() ? QStringLiteral("1 = 0") : QLatin1Char('(') + ors.join(QStringLiteral(") OR (")) + QLatin1Char(')');
+    if (ors.isEmpty())
+        return QStringLiteral("1 = 0");
+    QString where = QLatin1Char('(') + ors.join(QStringLiteral(") OR (")) + QLatin1Char(')');
+    // The same bound on the first term alone as well: an OR over several terms hides the range
+    // from the engine, which would then walk the index from its start.
+    if (!m_terms.isEmpty() && !values.isEmpty() && !isNothing(values.first())) {
+        const OrderTerm &t = m_terms.first();
+        const bool nullsFirst = t.nulls != 0 ? t.nulls == 1 : (nullsLeast ? !t.descending : t.descending);
+        if (after == nullsFirst) {
+            const QString op = (after != t.descending) ? QStringLiteral(">=") : QStringLiteral("<=");
+            where = t.expr + QLatin1Char(' ') + op + QLatin1Char(' ') + bind(values.first()) + QStringLiteral(" AND ") + where;
+        }
+    }
+    return where;
 }
 
 int RecordSet::countRows() const

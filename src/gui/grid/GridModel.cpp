@@ -232,9 +232,21 @@ QString GridModel::engineOrder() const
         add(g, g == m_sortCol && m_sortOrder == Qt::DescendingOrder);
     if (m_sortCol >= 0)
         add(m_sortCol, m_sortOrder == Qt::DescendingOrder);
-    // Rows equal in all of these keep the set's own order, as the stable sort in memory does.
-    if (!m_baseOrder.trimmed().isEmpty())
-        terms << m_baseOrder;
+    // Rows equal in all of these keep the set's own order, as the stable sort in memory does,
+    // read backwards when sorting down: one direction lets the engine walk one index.
+    const bool down = m_sortCol >= 0 && m_sortOrder == Qt::DescendingOrder;
+    for (QString term : m_baseOrder.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        term = term.trimmed();
+        if (down) {
+            if (term.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive))
+                term.chop(5);
+            else if (term.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive))
+                term = term.chopped(4) + QStringLiteral(" DESC");
+            else
+                term += QStringLiteral(" DESC");
+        }
+        terms << term;
+    }
     return terms.join(QStringLiteral(", "));
 }
 
