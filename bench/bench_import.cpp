@@ -165,9 +165,7 @@ Run importFile(const QString &path)
     // file system's work, one mkdir per new customer.
     QElapsedTimer f;
     f.start();
-    if (FileArea::ensureRoot())
-        for (const QString &cust : std::as_const(run.result.folders))
-            FileArea::ensureCustomerFolder(cust);
+    FileArea::ensureCustomerFolders(run.result.folders);
     run.folderMs = f.nsecsElapsed() / 1e6;
     if (!run.result.error.isEmpty() || run.result.imported != run.result.rows)
         throw DbError(QStringLiteral("import failed: %1 %2").arg(run.result.summary(), run.result.error));

@@ -74,7 +74,21 @@ QString lettersAndDigits(const QString &s)
     return out;
 }
 
-bool isPlace(const QString &s) { return places().contains(s); }
+// The places as a set, and the length of the longest: a name is looked up by its beginnings and
+// ends, longest first, which finds the same place as walking the longest-first list.
+const QSet<QString> &placeSet()
+{
+    static const QSet<QString> all(places().cbegin(), places().cend());
+    return all;
+}
+
+qsizetype longestPlace()
+{
+    static const qsizetype n = places().isEmpty() ? 0 : places().first().size();
+    return n;
+}
+
+bool isPlace(const QString &s) { return placeSet().contains(s); }
 
 QString stripSuffixes(QString s)
 {
@@ -86,9 +100,9 @@ QString stripSuffixes(QString s)
                 s.chop(suffix.size());
                 changed = true;
                 // "某某公司深圳分公司": the branch's city goes with the branch word.
-                for (const QString &p : places())
-                    if (s.size() - p.size() >= 2 && s.endsWith(p)) {
-                        s.chop(p.size());
+                for (qsizetype n = std::min(longestPlace(), s.size() - 2); n > 0; --n)
+                    if (placeSet().contains(QStringView(s).right(n).toString())) {
+                        s.chop(n);
                         break;
                     }
                 break;
@@ -102,10 +116,10 @@ QString stripLeadingPlaces(QString s)
 {
     for (int round = 0; round < 3; ++round) {
         bool changed = false;
-        for (const QString &p : places()) {
-            if (!s.startsWith(p))
+        for (qsizetype n = std::min(longestPlace(), s.size()); n > 0; --n) {
+            if (!placeSet().contains(QStringView(s).left(n).toString()))
                 continue;
-            const QString rest = s.mid(p.size());
+            const QString rest = s.mid(n);
             if (rest.size() >= 2 && !isGeneric(rest)) {
                 s = rest;
                 changed = true;
@@ -129,9 +143,12 @@ QString companyName(const QString &name)
     // A bracket holding a place, "中国" or a legal form is dropped whole; other bracketed words
     // stay, without their brackets.
     static const QRegularExpression bracket(QStringLiteral("[(\\[【〔]([^)\\]】〕]*)[)\\]】〕]"));
+    // Most names hold neither brackets nor Latin letters: the expressions are not run on them.
+    const bool brackets = std::any_of(s.cbegin(), s.cend(), [](QChar c) { return QStringView(u"([【〔").contains(c); });
+    const bool latin = std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); });
     QString unbracketed;
     qsizetype from = 0;
-    for (auto it = bracket.globalMatch(s); it.hasNext();) {
+    for (auto it = bracket.globalMatch(brackets ? s : QString()); it.hasNext();) {
         const auto m = it.next();
         unbracketed += s.mid(from, m.capturedStart() - from);
         const QString inner = lettersAndDigits(m.captured(1));
@@ -144,7 +161,7 @@ QString companyName(const QString &name)
     // Legal forms written in Latin letters: "Co., Ltd.", "Inc.", "Limited", "Group".
     static const QRegularExpression latinForm(
         QStringLiteral("(?<![a-z0-9])(co|company|corp|corporation|inc|incorporated|ltd|limited|llc|group|holdings?)[\\s,.&]*$"));
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; latin && round < 4; ++round) {
         const auto m = latinForm.match(s);
         if (!m.hasMatch() || lettersAndDigits(s.left(m.capturedStart())).size() < 2)
             break;
