@@ -1,6 +1,7 @@
 #include "DuplicateKeys.h"
 
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -74,21 +75,33 @@ QString lettersAndDigits(const QString &s)
     return out;
 }
 
-// The places as a set, and the length of the longest: a name is looked up by its beginnings and
-// ends, longest first, which finds the same place as walking the longest-first list.
-const QSet<QString> &placeSet()
+// The places by their first and by their last character, longest first: a name is compared
+// only with the places that can start or end it, in the order of the longest-first list.
+QHash<QChar, QStringList> placesBy(bool first)
 {
-    static const QSet<QString> all(places().cbegin(), places().cend());
-    return all;
+    QHash<QChar, QStringList> out;
+    for (const QString &p : places())
+        out[first ? p.front() : p.back()] << p;
+    return out;
 }
 
-qsizetype longestPlace()
+const QStringList &placesStarting(const QString &s)
 {
-    static const qsizetype n = places().isEmpty() ? 0 : places().first().size();
-    return n;
+    static const QHash<QChar, QStringList> byFirst = placesBy(true);
+    static const QStringList none;
+    const auto it = s.isEmpty() ? byFirst.cend() : byFirst.constFind(s.front());
+    return it == byFirst.cend() ? none : *it;
 }
 
-bool isPlace(const QString &s) { return placeSet().contains(s); }
+const QStringList &placesEnding(const QString &s)
+{
+    static const QHash<QChar, QStringList> byLast = placesBy(false);
+    static const QStringList none;
+    const auto it = s.isEmpty() ? byLast.cend() : byLast.constFind(s.back());
+    return it == byLast.cend() ? none : *it;
+}
+
+bool isPlace(const QString &s) { return placesStarting(s).contains(s); }
 
 QString stripSuffixes(QString s)
 {
@@ -100,9 +113,9 @@ QString stripSuffixes(QString s)
                 s.chop(suffix.size());
                 changed = true;
                 // "某某公司深圳分公司": the branch's city goes with the branch word.
-                for (qsizetype n = std::min(longestPlace(), s.size() - 2); n > 0; --n)
-                    if (placeSet().contains(QStringView(s).right(n).toString())) {
-                        s.chop(n);
+                for (const QString &p : placesEnding(s))
+                    if (s.size() - p.size() >= 2 && s.endsWith(p)) {
+                        s.chop(p.size());
                         break;
                     }
                 break;
@@ -116,10 +129,10 @@ QString stripLeadingPlaces(QString s)
 {
     for (int round = 0; round < 3; ++round) {
         bool changed = false;
-        for (qsizetype n = std::min(longestPlace(), s.size()); n > 0; --n) {
-            if (!placeSet().contains(QStringView(s).left(n).toString()))
+        for (const QString &p : placesStarting(s)) {
+            if (!s.startsWith(p))
                 continue;
-            const QString rest = s.mid(n);
+            const QString rest = s.mid(p.size());
             if (rest.size() >= 2 && !isGeneric(rest)) {
                 s = rest;
                 changed = true;
