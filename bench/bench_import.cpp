@@ -165,9 +165,7 @@ Run importFile(const QString &path)
     // file system's work, one mkdir per new customer.
     QElapsedTimer f;
     f.start();
-    if (FileArea::ensureRoot())
-        for (const QString &cust : std::as_const(run.result.folders))
-            FileArea::ensureCustomerFolder(cust);
+    FileArea::ensureCustomerFolders(run.result.folders);
     run.folderMs = f.nsecsElapsed() / 1e6;
     if (!run.result.error.isEmpty() || run.result.imported != run.result.rows)
         throw DbError(QStringLiteral("import failed: %1 %2").arg(run.result.summary(), run.result.error));
@@ -212,6 +210,36 @@ int main(int argc, char *argv[])
             throw DbError(QStringLiteral("sqlite3 .import failed: ") + QString::fromLocal8Bit(p.readAllStandardError()));
         const double theirs = t.nsecsElapsed() / 1e6;
 
+        // What the engine alone needs to store the same rows in the program's table, with its
+        // indexes and the triggers of the search box and the duplicate marks: sqlite3 imports
+        // the CSV into a plain table of a new program database and copies it over in one
+        // transaction (no checks, reference lists not resolved).
+        QTemporaryDir reference;
+        if (!createDatabase("bench_import", reference.path()))
+            return 1;
+        InitialData::seed(QString());
+        seedLists();
+        const QString referenceFile = AppPaths::defaultDatabaseFile();
+        Database::close();
+        QProcess r;
+        r.setStandardOutputFile(QProcess::nullDevice());
+        t.restart();
+        r.start(sqlite3, {referenceFile, QStringLiteral(".mode csv"), QStringLiteral(".import %1 p").arg(csv),
+                          QStringLiteral("BEGIN"),
+                          QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, VocationID, OriginID, LevelID, StateId, "
+                                         "CreateDate, OperaterID, Telephone, Email, Address, Memo, SUser) SELECT * , 'Admin' FROM p"),
+                          QStringLiteral("DROP TABLE p"), QStringLiteral("COMMIT")});
+        if (!r.waitForFinished(600000) || r.exitCode() != 0)
+            throw DbError(QStringLiteral("sqlite3 reference failed: ") + QString::fromLocal8Bit(r.readAllStandardError()));
+        const double engine = t.nsecsElapsed() / 1e6;
+        std::printf("sqlite3 .import into a plain table: %.0f ms; into tblCustomers as above: %.0f ms\n", theirs, engine);
+
+        // Back to the first database for the CSV import.
+        Session::setAppDir(dir.path());
+        QString error;
+        if (!Database::open(AppPaths::defaultDatabaseFile(), &error))
+            throw DbError(error);
+
         const Run fromCsv = importFile(csv);
         // The workbook goes into a second new database, as the CSV went into the first.
         QTemporaryDir second;
@@ -222,10 +250,12 @@ int main(int argc, char *argv[])
         const Run fromXlsx = importFile(xlsx);
         const int storedRows = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers")).toInt();
 
-        std::printf("%-26s %10s %10s %8s %10s %12s\n", "case", "ours ms", "sqlite3 ms", "ratio", "peak MB", "folders ms");
+        std::printf("%-26s %10s %10s %8s %12s %10s %12s %10s\n", "case", "ours ms", "sqlite3 ms", "ratio", "ratio table",
+                    "peak MB", "folders ms", "dup rows");
         for (const auto &[name, r] : {std::pair<const char *, const Run &>{"CSV import (checked)", fromCsv},
                                       std::pair<const char *, const Run &>{"XLSX import (checked)", fromXlsx}})
-            std::printf("%-26s %10.0f %10.0f %8.2f %10.0f %12.0f\n", name, r.ms, theirs, r.ms / theirs, r.mb, r.folderMs);
+            std::printf("%-26s %10.0f %10.0f %8.2f %12.2f %10.0f %12.0f %10lld\n", name, r.ms, theirs, r.ms / theirs,
+                        r.ms / engine, r.mb, r.folderMs, static_cast<long long>(r.result.duplicates.size()));
         std::printf("rows stored: %d (target: ratio <= 3, peak <= 300 MB)\n", storedRows);
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_import: %s\n", qPrintable(e.message()));

@@ -113,9 +113,11 @@ int runImport(QStringList args)
     if (!mappingGiven && result.error.isEmpty())
         mapping.remember();
 
-    for (const Importer::Refusal &r : result.refusals)
+    for (const Importer::Refusal &r : result.refusals + result.duplicates)
         out(QStringLiteral("第 %1 行：%2").arg(r.line).arg(r.reason));
-    if (reportGiven && !result.refusals.isEmpty() && !Importer::saveRefusals(reportFile, header, result.refusals, &error))
+    // The report lists the likely duplicates after the refused rows.
+    if (reportGiven && !(result.refusals.isEmpty() && result.duplicates.isEmpty())
+        && !Importer::saveRefusals(reportFile, header, result.refusals + result.duplicates, &error))
         err(QStringLiteral("import: %1").arg(error));
     if (!result.error.isEmpty()) {
         err(QStringLiteral("import: %1").arg(result.error));

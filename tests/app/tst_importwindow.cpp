@@ -127,6 +127,22 @@ void TestImportWindow::mappingCheckImportAndReport()
     TfrmImport again;
     QVERIFY(again.loadFile(writeFile(m_files->filePath("w2.csv"), customers(1, false))));
     QCOMPARE(again.mapping().fieldOf(0), ImportFields::indexOf(ImportFields::Kind::Customers, "CustId"));
+
+    // A new code under a stored customer's name: listed as a likely duplicate, not refused.
+    QVERIFY(again.loadFile(writeFile(m_files->filePath("w3.csv"),
+                                     "编号;客户名称;行业类别;客户来源;客户级别;客户状态;建档日期\nW9;窗口客户0001;V1;O1;L1;S1;2025-1-9\n")));
+    QVERIFY(again.check());
+    QCOMPARE(again.refusedTable()->rowCount(), 0);
+    QCOMPARE(again.duplicatesTable()->rowCount(), 1);
+    QCOMPARE(again.duplicatesTable()->item(0, 0)->text(), QStringLiteral("2"));
+    QCOMPARE(again.duplicatesTable()->item(0, 1)->text(), QStringLiteral("可能重复：W0001 窗口客户0001（名称相同）"));
+    QVERIFY2(again.resultLabel()->text().endsWith(QStringLiteral("可能重复 1 行")), qPrintable(again.resultLabel()->text()));
+    QVERIFY(again.runImport());
+    QCOMPARE(stored(), 4);
+    f.close();
+    QVERIFY(again.saveReport());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(f.readAll()).contains(QStringLiteral("2,可能重复：W0001 窗口客户0001（名称相同）,W9")));
 }
 
 void TestImportWindow::cancelTakesEverythingBack()

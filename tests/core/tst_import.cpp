@@ -3,6 +3,7 @@
 
 #include "db/Database.h"
 #include "db/Sql.h"
+#include "duplicates/DuplicateIndex.h"
 #include "importing/CsvReader.h"
 #include "importing/ImportMapping.h"
 #include "importing/Importer.h"
@@ -133,7 +134,7 @@ QStringList column(const QString &sql)
 }
 
 Importer::Result import(const QString &path, ImportFields::Kind kind, Importer::Policy policy,
-                        const Importer::Progress &progress = {}, int sheet = 0)
+                        const Importer::Progress &progress = {}, int sheet = 0, bool dryRun = false)
 {
     QString error;
     std::unique_ptr<TableReader> reader = TableReader::open(path, sheet, &error);
@@ -148,6 +149,7 @@ Importer::Result import(const QString &path, ImportFields::Kind kind, Importer::
     mapping.propose();
     Importer::Options options;
     options.policy = policy;
+    options.dryRun = dryRun;
     options.userId = QStringLiteral("u1");
     return Importer::run(*reader, mapping, options, progress);
 }
@@ -175,7 +177,10 @@ private slots:
     void customerRows_data();
     void customerRows();
     void allOrNothingStoresNothing();
+    void cancelRollsBack_data();
     void cancelRollsBack();
+    void likelyDuplicatesListed_data();
+    void likelyDuplicatesListed();
     void contactRows();
     void commandLine();
     void olderDatabaseGivesAdministratorsTheRight();
@@ -430,31 +435,119 @@ void TestImport::allOrNothingStoresNothing()
     QCOMPARE(column(QStringLiteral("SELECT CustId FROM tblCustomers WHERE SUser = 'u1' ORDER BY CustId")), (QStringList{"A1", "A3"}));
 }
 
-// Cancel after rows have been written in batches: the transaction takes them all back.
+void TestImport::cancelRollsBack_data()
+{
+    QTest::addColumn<bool>("atTheEnd");
+    QTest::addColumn<int>("cancelAt");
+    QTest::addColumn<int>("expectStored");
+    // While reading, the rows read so far wait outside the table; at the end every row is in it.
+    QTest::newRow("while reading") << false << 400 << -1;
+    QTest::newRow("after the rows are stored") << true << 700 << 700;
+}
+
+// Cancel rolls everything back, and the next import of the same file stores it whole.
 void TestImport::cancelRollsBack()
 {
+    QFETCH(bool, atTheEnd);
+    QFETCH(int, cancelAt);
+    QFETCH(int, expectStored);
     Rows rows;
     for (int i = 0; i < 700; ++i)
         rows << row(QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("客户%1").arg(i));
     const QString path = writeCsv(m_files->filePath("many.csv"), kHeader, rows, "UTF-8");
     int stored = -1;
     qint64 seenRows = 0;
-    const Importer::Result r = import(path, ImportFields::Kind::Customers, Importer::Policy::SkipBad, [&](int, qint64 n) {
-        if (n < 400)
+    const Importer::Result r = import(path, ImportFields::Kind::Customers, Importer::Policy::SkipBad, [&](int permille, qint64 n) {
+        if (n < cancelAt || (atTheEnd && permille < 1000))
             return true;
-        // Read through the importing connection: the rows are there, inside the transaction.
+        // Read through the importing connection: what is there is inside the transaction.
         stored = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers WHERE SUser = 'u1'")).toInt();
         seenRows = n;
         return false;
     });
     QVERIFY(r.cancelled);
     QVERIFY(r.rolledBack);
-    QCOMPARE(seenRows, 400);
-    QVERIFY2(stored >= 300, qPrintable(QString::number(stored)));
+    QCOMPARE(seenRows, cancelAt);
+    if (expectStored >= 0)
+        QCOMPARE(stored, expectStored);
     QCOMPARE(r.imported, 0);
     QCOMPARE(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers WHERE SUser = 'u1'")).toInt(), 0);
+    QCOMPARE(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM qxrDupKey WHERE CustID LIKE 'K%'")).toInt(), 0);
     QVERIFY(!QDir(FileArea::customerFolder("K0001")).exists());
-    QCOMPARE(logLines(), QStringList{"系统设置-数据导入-导入客户：读入 400 行，导入 0 行，拒绝 0 行（已取消，全部撤销）"});
+    QCOMPARE(logLines(), QStringList{QStringLiteral("系统设置-数据导入-导入客户：读入 %1 行，导入 0 行，拒绝 0 行（已取消，全部撤销）")
+                                         .arg(cancelAt)});
+
+    const Importer::Result again = import(path, ImportFields::Kind::Customers, Importer::Policy::SkipBad);
+    QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
+    QCOMPARE(again.imported, 700);
+    QCOMPARE(Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers WHERE SUser = 'u1'")).toInt(), 700);
+}
+
+QStringList dupKeys()
+{
+    return column(QStringLiteral("SELECT CustID || ' ' || KeyKind || ' ' || KeyValue FROM qxrDupKey ORDER BY CustID, KeyKind, KeyValue"));
+}
+
+void TestImport::likelyDuplicatesListed_data()
+{
+    QTest::addColumn<bool>("dryRun");
+    QTest::newRow("check only (the preview)") << true;
+    QTest::newRow("import") << false;
+}
+
+// New customers that look like stored ones or like earlier rows of the file are listed with the
+// customer they may duplicate, and imported all the same. The keys the import writes in bulk
+// are the ones a catch-up makes.
+void TestImport::likelyDuplicatesListed()
+{
+    QFETCH(bool, dryRun);
+    Sql::exec(QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, Telephone, SUser) VALUES ('C-TEL', '上海某某', '010-66660000', 'u9')"));
+    // A contact stored under a code the file brings: its number counts for that customer.
+    Sql::exec(QStringLiteral("INSERT INTO tblLinkmans (LinkmanID, Name, CustID, Mobile, SUser) VALUES ('LX', '早到', 'D3', '13900001111', 'u9')"));
+    const QStringList header = kHeader + QStringList{QStringLiteral("公司电话")};
+    const auto withPhone = [](const QString &code, const QString &name, const QString &phone) { return row(code, name) << phone; };
+    const Rows rows = {withPhone("D1", "北京老客户有限公司", ""),        // 老客户 by name
+                       withPhone("D2", "全新公司甲", "+86 10 6666 0000"), // C-TEL by number
+                       withPhone("D3", "新星科技", "021-55550000"),
+                       withPhone("D4", "新星科技有限公司", ""),          // the row before by name
+                       withPhone("D5", "", "021-55550000"),              // refused: no duplicate notice
+                       withPhone("D6", "同名公司", "(021) 5555-0000")};  // two stored ones, and D3 by number
+    const QString path = writeCsv(m_files->filePath("dup.csv"), header, rows, "UTF-8");
+    const Importer::Result r = import(path, ImportFields::Kind::Customers, Importer::Policy::SkipBad, {}, 0, dryRun);
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QStringList notices;
+    for (const Importer::Refusal &n : r.duplicates)
+        notices << QStringLiteral("%1 %2").arg(n.line).arg(n.reason);
+    QCOMPARE(notices, (QStringList{"2 可能重复：C-OLD 老客户（名称相同）",
+                                   "3 可能重复：C-TEL 上海某某（电话相同：1066660000）",
+                                   "5 可能重复：D3 新星科技（第 4 行，名称相同）",
+                                   "7 可能重复：C-TWIN1 同名公司（名称相同）；C-TWIN2 同名公司（名称相同）；"
+                                   "D3 新星科技（第 4 行，电话相同：2155550000）"}));
+    QCOMPARE(r.duplicates.first().cells.mid(0, 2), (QStringList{"D1", "北京老客户有限公司"}));
+    QCOMPARE(r.refusals.size(), 1);
+    QCOMPARE(r.summary(), QStringLiteral("读入 6 行，导入 %1 行，拒绝 1 行，可能重复 4 行").arg(dryRun ? 0 : 5));
+    const QStringList imported = column(QStringLiteral("SELECT CustId FROM tblCustomers WHERE SUser = 'u1' ORDER BY CustId"));
+    if (dryRun) {
+        QVERIFY(imported.isEmpty());
+        return;
+    }
+    QCOMPARE(imported, (QStringList{"D1", "D2", "D3", "D4", "D6"}));
+    // Written in bulk: no imported customer left to the catch-up but the one with a contact.
+    QCOMPARE(column(QStringLiteral("SELECT CustID FROM qxrDupDirty ORDER BY CustID")), QStringList{"D3"});
+    // The index as the catch-up makes it from nothing, for every customer.
+    const QStringList bulk = dupKeys();
+    QVERIFY(bulk.contains(QStringLiteral("D2 P 1066660000")));
+    Sql::exec(QStringLiteral("DELETE FROM qxrDupDirty"));
+    Sql::exec(QStringLiteral("INSERT INTO qxrDupDirty (CustID) SELECT CustId FROM tblCustomers"));
+    Sql::exec(QStringLiteral("DELETE FROM qxrDupKey"));
+    DuplicateIndex::catchUp(Database::connection());
+    QStringList rebuilt = dupKeys();
+    // The one left marked gets its contact's number only from the catch-up.
+    QVERIFY(rebuilt.removeOne(QStringLiteral("D3 P 13900001111")));
+    QCOMPARE(bulk, rebuilt);
+    // The search index's triggers ran for the rows moved in from the staging table.
+    QCOMPARE(column(QStringLiteral("SELECT code || ' ' || phone FROM qxrSearch WHERE kind = 'C' AND code LIKE 'D%' AND phone IS NOT NULL ORDER BY code")),
+             (QStringList{"D2 +86 10 6666 0000", "D3 021-55550000", "D6 (021) 5555-0000"}));
 }
 
 void TestImport::contactRows()

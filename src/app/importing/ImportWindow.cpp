@@ -125,6 +125,11 @@ TfrmImport::TfrmImport(QWidget *parent) : QDialog(parent)
     auto *refusedLayout = new QVBoxLayout(refusedBox);
     refusedLayout->addWidget(m_result);
     refusedLayout->addWidget(m_refused);
+    // Likely duplicates of stored customers or of earlier rows: imported all the same.
+    m_duplicates = table("grdDuplicates", {QStringLiteral("行号"), QStringLiteral("可能重复")});
+    m_duplicates->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    auto *duplicatesBox = new QGroupBox(QStringLiteral("可能重复的行（仍会导入）："), this);
+    (new QVBoxLayout(duplicatesBox))->addWidget(m_duplicates);
 
     m_check = new QPushButton(QStringLiteral("检查"), this);
     m_check->setObjectName(QStringLiteral("btnCheck"));
@@ -150,6 +155,7 @@ TfrmImport::TfrmImport(QWidget *parent) : QDialog(parent)
     layout->addWidget(previewBox, 2);
     layout->addLayout(options);
     layout->addWidget(refusedBox, 2);
+    layout->addWidget(duplicatesBox, 1);
     layout->addLayout(buttons);
 
     connect(browse, &QPushButton::clicked, this, &TfrmImport::chooseFile);
@@ -210,6 +216,7 @@ void TfrmImport::readHeader()
     m_preview->setRowCount(0);
     m_preview->setColumnCount(0);
     m_refused->setRowCount(0);
+    m_duplicates->setRowCount(0);
     m_result->clear();
     m_save->setEnabled(false);
     m_last = {};
@@ -322,10 +329,16 @@ void TfrmImport::showResult(const Importer::Result &result, bool dryRun)
         m_refused->setItem(i, 0, new QTableWidgetItem(QString::number(result.refusals.at(i).line)));
         m_refused->setItem(i, 1, new QTableWidgetItem(result.refusals.at(i).reason));
     }
-    m_save->setEnabled(!result.refusals.isEmpty());
+    m_duplicates->setRowCount(int(result.duplicates.size()));
+    for (int i = 0; i < result.duplicates.size(); ++i) {
+        m_duplicates->setItem(i, 0, new QTableWidgetItem(QString::number(result.duplicates.at(i).line)));
+        m_duplicates->setItem(i, 1, new QTableWidgetItem(result.duplicates.at(i).reason));
+    }
+    m_save->setEnabled(!result.refusals.isEmpty() || !result.duplicates.isEmpty());
     if (dryRun)
         m_result->setText(QStringLiteral("检查完毕（未导入）：读入 %1 行，通过 %2 行，拒绝 %3 行")
-                              .arg(result.rows).arg(result.passed).arg(result.refusals.size()));
+                              .arg(result.rows).arg(result.passed).arg(result.refusals.size())
+                          + (result.duplicates.isEmpty() ? QString() : QStringLiteral("，可能重复 %1 行").arg(result.duplicates.size())));
     else
         m_result->setText(result.summary());
 }
@@ -377,13 +390,14 @@ bool TfrmImport::runImport()
 
 bool TfrmImport::saveReport()
 {
-    if (m_last.refusals.isEmpty())
+    if (m_last.refusals.isEmpty() && m_last.duplicates.isEmpty())
         return false;
     const QString path = chooser()(this, true, QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return false;
     QString error;
-    if (!Importer::saveRefusals(path, m_header, m_last.refusals, &error)) {
+    // The likely duplicates follow the refused rows.
+    if (!Importer::saveRefusals(path, m_header, m_last.refusals + m_last.duplicates, &error)) {
         Prompter::warn(this, error);
         return false;
     }

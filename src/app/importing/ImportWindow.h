@@ -42,6 +42,7 @@ public:
     QTableWidget *mappingTable() const { return m_mappingTable; }
     QTableWidget *previewTable() const { return m_preview; }
     QTableWidget *refusedTable() const { return m_refused; }
+    QTableWidget *duplicatesTable() const { return m_duplicates; }
     QLabel *resultLabel() const { return m_result; }
     const Importer::Result &lastResult() const { return m_last; }
 
@@ -66,6 +67,7 @@ private:
     QPushButton *m_save;
     QLabel *m_result;
     QTableWidget *m_refused;
+    QTableWidget *m_duplicates;
     ImportMapping m_mapping;
     QStringList m_header;
     Importer::Result m_last;

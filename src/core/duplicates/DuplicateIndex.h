@@ -4,8 +4,10 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class SqlDialect;
 
@@ -32,7 +34,9 @@ struct DuplicateGroup {
 // are then written in it instead of in transactions of their own.
 namespace DuplicateIndex {
 
-// Brings the keys of every marked customer up to date; returns how many were done.
+// Brings the keys of every marked customer up to date; returns how many were done. A long one
+// (the first after the schema step, or after a bulk load that bypassed the program) reports
+// its progress through WorkProgress.
 int catchUp(QSqlDatabase db, bool insideTransaction = false);
 
 // Bulk loads (demo data): the triggers that mark customers row by row, to be suspended
@@ -41,6 +45,32 @@ int catchUp(QSqlDatabase db, bool insideTransaction = false);
 // transaction, and leaves no marks. Returns the customers done. Throws DbError.
 QList<BulkLoad::Trigger> rowTriggers(const SqlDialect &dialect);
 qint64 rebuildAll(QSqlDatabase db);
+
+// One key of a customer: kind "N" (name) or "P" (a number) and the normalised value.
+struct Key {
+    QString custId;
+    QString kind;
+    QString value;
+};
+// The keys of a customer with this name and these number fields, as the catch-up makes them.
+QList<Key> keysOf(const QString &custId, const QString &name, const QStringList &phones);
+
+// For a writer of many customers at once (an import), after a catch-up: the stored customers
+// holding any of the keys, as (index into keys, candidate with that key's reason). Its
+// statement is prepared once for every find (throws DbError).
+class Holders
+{
+public:
+    explicit Holders(QSqlDatabase db);
+    QList<std::pair<int, DuplicateCandidate>> find(const QList<Key> &keys);
+
+private:
+    QSqlQuery m_query;
+};
+// The same writer, inside its transaction, once the customers `codes` are stored: writes their
+// keys (all of them, from keysOf) and takes their marks, so no look-up builds them again. The
+// index ends as a catch-up would leave it.
+void storeKeys(QSqlDatabase db, const QList<Key> &keys, const QStringList &codes);
 
 // The customers that share the normalised name or a normalised number with the given values,
 // except excludeCode (the customer itself when it is stored already). Every customer counts,

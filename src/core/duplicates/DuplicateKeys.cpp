@@ -1,6 +1,7 @@
 #include "DuplicateKeys.h"
 
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -74,7 +75,33 @@ QString lettersAndDigits(const QString &s)
     return out;
 }
 
-bool isPlace(const QString &s) { return places().contains(s); }
+// The places by their first and by their last character, longest first: a name is compared
+// only with the places that can start or end it, in the order of the longest-first list.
+QHash<QChar, QStringList> placesBy(bool first)
+{
+    QHash<QChar, QStringList> out;
+    for (const QString &p : places())
+        out[first ? p.front() : p.back()] << p;
+    return out;
+}
+
+const QStringList &placesStarting(const QString &s)
+{
+    static const QHash<QChar, QStringList> byFirst = placesBy(true);
+    static const QStringList none;
+    const auto it = s.isEmpty() ? byFirst.cend() : byFirst.constFind(s.front());
+    return it == byFirst.cend() ? none : *it;
+}
+
+const QStringList &placesEnding(const QString &s)
+{
+    static const QHash<QChar, QStringList> byLast = placesBy(false);
+    static const QStringList none;
+    const auto it = s.isEmpty() ? byLast.cend() : byLast.constFind(s.back());
+    return it == byLast.cend() ? none : *it;
+}
+
+bool isPlace(const QString &s) { return placesStarting(s).contains(s); }
 
 QString stripSuffixes(QString s)
 {
@@ -86,7 +113,7 @@ QString stripSuffixes(QString s)
                 s.chop(suffix.size());
                 changed = true;
                 // "某某公司深圳分公司": the branch's city goes with the branch word.
-                for (const QString &p : places())
+                for (const QString &p : placesEnding(s))
                     if (s.size() - p.size() >= 2 && s.endsWith(p)) {
                         s.chop(p.size());
                         break;
@@ -102,7 +129,7 @@ QString stripLeadingPlaces(QString s)
 {
     for (int round = 0; round < 3; ++round) {
         bool changed = false;
-        for (const QString &p : places()) {
+        for (const QString &p : placesStarting(s)) {
             if (!s.startsWith(p))
                 continue;
             const QString rest = s.mid(p.size());
@@ -129,9 +156,12 @@ QString companyName(const QString &name)
     // A bracket holding a place, "中国" or a legal form is dropped whole; other bracketed words
     // stay, without their brackets.
     static const QRegularExpression bracket(QStringLiteral("[(\\[【〔]([^)\\]】〕]*)[)\\]】〕]"));
+    // Most names hold neither brackets nor Latin letters: the expressions are not run on them.
+    const bool brackets = std::any_of(s.cbegin(), s.cend(), [](QChar c) { return QStringView(u"([【〔").contains(c); });
+    const bool latin = std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); });
     QString unbracketed;
     qsizetype from = 0;
-    for (auto it = bracket.globalMatch(s); it.hasNext();) {
+    for (auto it = bracket.globalMatch(brackets ? s : QString()); it.hasNext();) {
         const auto m = it.next();
         unbracketed += s.mid(from, m.capturedStart() - from);
         const QString inner = lettersAndDigits(m.captured(1));
@@ -144,7 +174,7 @@ QString companyName(const QString &name)
     // Legal forms written in Latin letters: "Co., Ltd.", "Inc.", "Limited", "Group".
     static const QRegularExpression latinForm(
         QStringLiteral("(?<![a-z0-9])(co|company|corp|corporation|inc|incorporated|ltd|limited|llc|group|holdings?)[\\s,.&]*$"));
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; latin && round < 4; ++round) {
         const auto m = latinForm.match(s);
         if (!m.hasMatch() || lettersAndDigits(s.left(m.capturedStart())).size() < 2)
             break;

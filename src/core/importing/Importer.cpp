@@ -1,4 +1,5 @@
 #include "Importer.h"
+#include "ImportDuplicates.h"
 #include "RowChecker.h"
 #include "TableReader.h"
 
@@ -17,6 +18,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
+#include <algorithm>
+#include <optional>
 
 using namespace ImportFields;
 
@@ -24,22 +27,47 @@ namespace Importer {
 
 namespace {
 
-// Rows per INSERT: one round trip for many rows on a server, well inside both engines' limits
-// on bound values.
+// Rows per INSERT into the staging table: one round trip for many rows on a server.
 constexpr int kBatchRows = 100;
+// Rows moved from the staging table into the real one per statement. The embedded engine's
+// full-text index of the search box writes its pending entries out at the end of every
+// statement that touches it, so few large statements cost far less than many small ones;
+// between them the import reports its progress and may be cancelled.
+constexpr int kMoveRows = 10000;
+// Rows compared with the stored customers per round of look-ups.
+constexpr int kResolveRows = 400;
 
+// The checked rows go first into a temporary table without indexes or triggers, then into the
+// real table by one INSERT ... SELECT per kMoveRows rows, in the order of the file. The real
+// table's triggers (the search index, the duplicate marks) fire for every row as they would
+// for an editor's INSERT.
 class Inserter
 {
 public:
     Inserter(const QString &table, const QStringList &columns)
+        : m_table(table)
     {
         const SqlDialect &d = Database::dialect();
         QStringList cols;
         for (const QString &c : columns)
             cols << d.ident(c);
-        m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, cols.join(QLatin1Char(',')));
-        m_tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-        m_full = prepare(kBatchRows);
+        m_columns = cols.join(QLatin1Char(','));
+        // Shaped like the real columns, so the values take the same types on the way through.
+        // Not prepared: the server prepares no DDL.
+        QSqlQuery q(Database::connection());
+        for (const QString &sql : {QStringLiteral("DROP TABLE IF EXISTS %1").arg(kStage),
+                                   QStringLiteral("CREATE TEMP TABLE %1%2 AS SELECT 0 AS qxrSeq, %3 FROM %4 WHERE 1 = 0")
+                                       .arg(kStage, d.isPostgres() ? QStringLiteral(" ON COMMIT DROP") : QString(), m_columns, table)})
+            if (!q.exec(sql))
+                SqlErrors::raise(q.lastError());
+        m_head = QStringLiteral("INSERT INTO %1 (qxrSeq,%2) VALUES ").arg(kStage, m_columns);
+        m_tuple = QLatin1Char('(') + QStringList(columns.size() + 1, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+
+    ~Inserter()
+    {
+        // Gone with a rolled-back transaction anyway; after a commit it is dropped here.
+        QSqlQuery(Database::connection()).exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kStage));
     }
 
     void add(const QVariantList &values)
@@ -49,25 +77,51 @@ public:
             flush();
     }
 
+    qsizetype staged() const { return m_staged + m_pending.size(); }
+
+    // Everything added so far into the real table.
+    void store()
+    {
+        flush();
+        if (m_staged == 0)
+            return;
+        Sql::exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY qxrSeq").arg(m_table, m_columns, kStage));
+        Sql::exec(QStringLiteral("DELETE FROM %1").arg(kStage));
+        m_staged = 0;
+    }
+
+private:
+    static constexpr QLatin1StringView kStage{"qxrImportRows"};
+
     void flush()
     {
         if (m_pending.isEmpty())
             return;
-        QSqlQuery *q = &m_full;
-        QSqlQuery rest(Database::connection());
-        if (m_pending.size() != kBatchRows) {
-            rest = prepare(int(m_pending.size()));
-            q = &rest;
+        if (m_pending.size() == kBatchRows) {
+            if (!m_full)
+                m_full = prepare(kBatchRows);
+            bind(*m_full, 0, kBatchRows);
+        } else {
+            if (!m_one)
+                m_one = prepare(1);
+            for (int r = 0; r < m_pending.size(); ++r)
+                bind(*m_one, r, 1);
         }
-        for (const QVariantList &row : std::as_const(m_pending))
-            for (const QVariant &v : row)
-                q->addBindValue(v);
-        if (!q->exec())
-            SqlErrors::raise(q->lastError());
+        m_staged += m_pending.size();
         m_pending.clear();
     }
 
-private:
+    void bind(QSqlQuery &q, int from, int rows)
+    {
+        for (int r = from; r < from + rows; ++r) {
+            q.addBindValue(++m_seq);
+            for (const QVariant &v : std::as_const(m_pending.at(r)))
+                q.addBindValue(v);
+        }
+        if (!q.exec())
+            SqlErrors::raise(q.lastError());
+    }
+
     QSqlQuery prepare(int rows) const
     {
         QSqlQuery q(Database::connection());
@@ -82,16 +136,29 @@ private:
         return q;
     }
 
-    QString m_head, m_tuple;
-    QSqlQuery m_full;
+    QString m_table, m_columns, m_head, m_tuple;
+    std::optional<QSqlQuery> m_full, m_one;
     QList<QVariantList> m_pending;
+    qsizetype m_staged = 0;
+    qint64 m_seq = 0;
 };
+
+// The values of the named column of a checked row, as text ("" for NULL or an unmapped column).
+QString valueOf(const QStringList &columns, const QVariantList &values, const QString &column)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return values.at(i).toString();
+    return {};
+}
 
 } // namespace
 
 QString Result::summary() const
 {
     QString s = QStringLiteral("读入 %1 行，导入 %2 行，拒绝 %3 行").arg(rows).arg(imported).arg(refusals.size());
+    if (!duplicates.isEmpty())
+        s += QStringLiteral("，可能重复 %1 行").arg(duplicates.size());
     if (cancelled)
         s += QStringLiteral("（已取消，全部撤销）");
     else if (!error.isEmpty())
@@ -138,10 +205,20 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
             if (!options.dryRun && embedded)
                 QSqlQuery(Database::connection()).exec(QStringLiteral("PRAGMA cache_size = %1").arg(oldCache));
         });
+        // Likely duplicates of new customers, against the index brought up to date before
+        // the import's own transaction begins.
+        std::unique_ptr<ImportDuplicates> duplicates;
+        if (kind == Kind::Customers)
+            duplicates = std::make_unique<ImportDuplicates>(Database::connection());
         if (!options.dryRun) {
             tx = std::make_unique<TransactionGuard>();
             inserter = std::make_unique<Inserter>(table(kind), columns);
         }
+        const auto storeStaged = [&] {
+            inserter->store();
+            if (duplicates)
+                duplicates->store();
+        };
         QSet<QString> folderSet;
         QStringList cells;
         QVariantList values;
@@ -154,6 +231,12 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
                 ++result.passed;
                 // All or nothing: after the first refusal the rest is only checked.
                 const bool store = inserter && (options.policy == Policy::SkipBad || result.refusals.isEmpty());
+                if (duplicates)
+                    duplicates->add(reader.lineNumber(), checker.customerOf(values),
+                                    valueOf(checker.columns(), values, QStringLiteral("CustName")),
+                                    {valueOf(checker.columns(), values, QStringLiteral("Telephone")),
+                                     valueOf(checker.columns(), values, QStringLiteral("MainTelephone"))},
+                                    cells, store);
                 if (store) {
                     const QString cust = checker.customerOf(values);
                     values << options.userId;
@@ -162,7 +245,11 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
                         folderSet.insert(cust);
                         folders << cust;
                     }
+                    if (inserter->staged() >= kMoveRows)
+                        storeStaged();
                 }
+                if (duplicates && duplicates->unresolved() >= kResolveRows)
+                    duplicates->resolve();
             }
             status.done(result.rows);
             if (progress && (result.rows % 200) == 0 && !progress(reader.permille(), result.rows)) {
@@ -172,18 +259,25 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
         }
         if (!reader.error().isEmpty() && !result.cancelled)
             throw DbError(reader.error());
+        const bool keep = !result.cancelled && (options.policy == Policy::SkipBad || result.refusals.isEmpty());
+        if (duplicates && !result.cancelled)
+            duplicates->resolve();
+        if (inserter && keep)
+            storeStaged();
         if (progress && !result.cancelled && !progress(1000, result.rows))
             result.cancelled = true;
 
-        const bool keep = !result.cancelled && (options.policy == Policy::SkipBad || result.refusals.isEmpty());
-        if (inserter && keep) {
-            inserter->flush();
+        if (inserter && keep && !result.cancelled) {
+            inserter.reset();
             tx->commit();
             result.imported = result.passed;
         } else if (inserter) {
             result.rolledBack = true;
             folders.clear();
         }
+        if (duplicates && !result.cancelled)
+            for (const ImportDuplicates::Notice &n : duplicates->notices())
+                result.duplicates << Refusal{n.line, n.reason, n.cells};
     } catch (const DbError &e) {
         // The guard has rolled back on the way out.
         result.error = e.message();
@@ -198,9 +292,8 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
         LookupCache::instance().invalidate(table(kind));
     // The editors make the customer's folder on saving; imported rows get theirs the same way.
     result.folders = folders;
-    if (options.makeFolders && !folders.isEmpty() && FileArea::ensureRoot())
-        for (const QString &cust : std::as_const(folders))
-            FileArea::ensureCustomerFolder(cust);
+    if (options.makeFolders && !folders.isEmpty())
+        FileArea::ensureCustomerFolders(folders);
     try {
         ActionLog::write(logText(kind, result));
     } catch (const DbError &e) {

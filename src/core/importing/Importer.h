@@ -41,6 +41,9 @@ struct Result {
     qint64 imported = 0;  // rows stored (0 after a roll-back and in a dry run)
     qint64 passed = 0;    // rows that passed the checks
     QList<Refusal> refusals;
+    // Customers that passed and may duplicate a stored customer or an earlier row of the file:
+    // imported all the same (when the policy lets the row in), reason "可能重复：C001 某某公司（名称相同）".
+    QList<Refusal> duplicates;
     bool cancelled = false;
     bool rolledBack = false; // all-or-nothing with refused rows, cancel, or an error
     QString error;           // the import could not run or failed (nothing stored)

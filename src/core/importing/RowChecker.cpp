@@ -48,10 +48,11 @@ RowChecker::RowChecker(const ImportMapping &mapping)
         m_columns << field.column;
         m_fieldIndex << f;
         m_cellIndex << cell;
+        m_lookupIndex << (field.value == Value::Lookup || field.value == Value::Customer ? int(m_lookups.size()) : -1);
         if (field.value == Value::Lookup)
-            m_lookups.insert(field.column, load(field.lookupTable, field.lookupCode, field.lookupName));
+            m_lookups << load(field.lookupTable, field.lookupCode, field.lookupName);
         else if (field.value == Value::Customer)
-            m_lookups.insert(field.column, load(QStringLiteral("tblCustomers"), QStringLiteral("CustId"), QStringLiteral("CustName")));
+            m_lookups << load(QStringLiteral("tblCustomers"), QStringLiteral("CustId"), QStringLiteral("CustName"));
     }
     QSqlQuery q = Sql::exec(QStringLiteral("SELECT %1 FROM %2").arg(codeColumn(mapping.kind()), table(mapping.kind())));
     while (q.next())
@@ -145,7 +146,7 @@ QString RowChecker::check(const QStringList &cells, qint64 line, QVariantList *v
                 break;
             }
             QString code;
-            const QString why = resolve(m_lookups[field.column], raw,
+            const QString why = resolve(m_lookups.at(m_lookupIndex.at(i)), raw,
                                         field.value == Value::Customer ? QStringLiteral("客户") : field.caption, &code);
             if (!why.isEmpty())
                 return refuse(why);

@@ -45,7 +45,8 @@ private:
     QList<int> m_fieldIndex;  // per column of m_columns: index into the kind's fields
     QList<int> m_cellIndex;   // per column: the file column it is read from
     QStringList m_columns;
-    QHash<QString, Lookup> m_lookups; // by field column
+    QList<Lookup> m_lookups;
+    QList<int> m_lookupIndex; // per column: into m_lookups, -1 for columns without one
     QSet<QString> m_storedCodes;
     QHash<QString, qint64> m_fileCodes; // code -> line of the file that took it
     int m_codeColumn = -1;

@@ -156,6 +156,21 @@ QString FileArea::ensureCustomerFolder(const QString &custId)
     return name.isEmpty() ? QString() : ensureChain({name});
 }
 
+int FileArea::ensureCustomerFolders(const QStringList &custIds)
+{
+    if (!ensureRoot())
+        return 0;
+    // The root is known to exist: a folder that cannot be made exists already, or is a file.
+    const QDir root(FileArea::root());
+    int made = 0;
+    for (const QString &custId : custIds) {
+        const QString name = folderName(custId);
+        if (!name.isEmpty() && (root.mkdir(name) || QFileInfo(root.filePath(name)).isDir()))
+            ++made;
+    }
+    return made;
+}
+
 QString FileArea::ensureSalespersonFolder(const QString &operaterId)
 {
     const QString name = folderName(operaterId);

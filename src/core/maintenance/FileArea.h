@@ -31,6 +31,9 @@ public:
     // an empty string when the code is empty or the folder could not be made.
     static bool ensureRoot();
     static QString ensureCustomerFolder(const QString &custId);
+    // The folders of many customers (an import): as ensureCustomerFolder for each, one mkdir
+    // apiece. Returns how many exist afterwards.
+    static int ensureCustomerFolders(const QStringList &custIds);
     static QString ensureSalespersonFolder(const QString &operaterId);
     static QString ensureOperatersFolder();
     static QString ensurePlansFolder();
