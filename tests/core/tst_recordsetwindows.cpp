@@ -70,6 +70,7 @@ private slots:
     void otherWorkstationSeenOnRefresh();
     void saveComparesWithWhatWasShown();
     void namesOfLargeTablesComeWithTheRows();
+    void statementWithAKeyIsHeldInWindows();
 };
 
 void TestRecordSetWindows::orderMatchesTheEngine_data()
@@ -365,6 +366,35 @@ void TestRecordSetWindows::namesOfLargeTablesComeWithTheRows()
     QVERIFY(customers.post());
     QCOMPARE(ops.value(ops.find(QStringLiteral("OperateID"), QStringLiteral("O1")), QStringLiteral("CustName")).toString(),
              QStringLiteral("改名"));
+}
+
+// A grouped statement (as the receivables list is) with the column that tells its rows apart.
+void TestRecordSetWindows::statementWithAKeyIsHeldInWindows()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    const Windows small(0, 2);
+    const QString statement = QStringLiteral("SELECT LevelID, COUNT(*) AS n FROM tblCustomers GROUP BY LevelID");
+    std::unique_ptr<RecordSet> rs(RecordSet::fromQuery(statement));
+    rs->setKeyColumns({QStringLiteral("LevelID")});
+    rs->setOrderBy(QStringLiteral("n DESC"));
+    rs->open();
+    QVERIFY(rs->isWindowed());
+    QSqlQuery q = Sql::exec(QStringLiteral("SELECT LevelID FROM (%1) x ORDER BY n DESC, LevelID DESC").arg(statement));
+    QStringList expected;
+    while (q.next())
+        expected << q.value(0).toString();
+    QCOMPARE(rs->recordCount(), expected.size());
+    QStringList shown;
+    for (int r = rs->recordCount() - 1; r >= 0; --r)
+        shown.prepend(rs->value(r, QStringLiteral("LevelID")).toString());
+    QCOMPARE(shown, expected);
+    QVERIFY(rs->locate(QStringLiteral("LevelID"), expected.last()));
+    QCOMPARE(rs->currentRow(), expected.size() - 1);
+    rs->refresh();
+    QCOMPARE(rs->value(QStringLiteral("LevelID")).toString(), expected.last());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->setValue(QStringLiteral("n"), 1));
 }
 
 QTEST_GUILESS_MAIN(TestRecordSetWindows)

@@ -68,6 +68,10 @@ public:
     void setSelect(const QString &select, const QVariantMap &params = {});
     QString select() const { return m_select; }
 
+    // For a statement set: the columns that tell its rows apart, so that a large one can be held
+    // in windows like a table's. Made before the first load.
+    void setKeyColumns(const QStringList &columns) { m_statementKey = columns; }
+
     // Declarations; made before the first load.
     void addLookup(const LookupDef &lookup);
     void addLookup(const QString &displayName, const QString &sourceTable, const QString &keyColumn,
@@ -313,6 +317,8 @@ private:
     QVariant m_followed;                     // master key of the loaded rows
     QList<QPointer<RecordSet>> m_details;
 
+    QStringList m_statementKey;
+    const QStringList &keyColumns() const { return m_table ? m_table->key : m_statementKey; }
     bool m_windowed = false;
     QList<OrderTerm> m_terms;                // the order of a windowed set, key columns last
     bool m_keysetTerms = false;              // every term is a data column

@@ -827,8 +827,8 @@ void RecordSet::load(bool keepPosition)
     // Position to come back to: the key of the current row.
     QList<QVariant> oldKey;
     const int oldRow = m_current;
-    if (keepPosition && m_table && m_current >= 0 && m_current < m_rowCount) {
-        for (const QString &k : m_table->key)
+    if (keepPosition && !keyColumns().isEmpty() && m_current >= 0 && m_current < m_rowCount) {
+        for (const QString &k : keyColumns())
             oldKey << value(m_current, k);
     }
 
@@ -848,7 +848,7 @@ void RecordSet::load(bool keepPosition)
         // A table set counts its rows first: a small set is then read whole, a large one is held
         // in windows (when its statement gives the key).
         const int threshold = windowThreshold();
-        if (m_table && threshold >= 0) {
+        if ((m_table || !m_statementKey.isEmpty()) && threshold >= 0) {
             const QVariant followed = m_followed;
             m_followed = masterKey;
             int total = 0;
@@ -861,7 +861,7 @@ void RecordSet::load(bool keepPosition)
             if (total > threshold) {
                 readRows(sql + QStringLiteral(" LIMIT 0"), params, 0, &names, &cells, false);
                 bool keys = true;
-                for (const QString &k : m_table->key) {
+                for (const QString &k : keyColumns()) {
                     bool found = false;
                     for (const QString &n : std::as_const(names))
                         found = found || canonicalName(n).compare(k, Qt::CaseInsensitive) == 0;
@@ -928,7 +928,7 @@ void RecordSet::load(bool keepPosition)
             for (int r = 0; r < rows && found < 0; ++r) {
                 bool same = true;
                 for (int k = 0; k < oldKey.size() && same; ++k)
-                    same = value(r, m_table->key[k]) == oldKey[k];
+                    same = value(r, keyColumns()[k]) == oldKey[k];
                 if (same)
                     found = r;
             }

@@ -136,11 +136,11 @@ void RecordSet::buildOrderTerms()
     }
     // The key last, so that every row has one place and windows never overlap; an autonumber
     // in the order already gives every row its place.
-    const int autoNumber = fieldIndex(m_table->autoNumberColumn());
+    const int autoNumber = m_table ? fieldIndex(m_table->autoNumberColumn()) : -1;
     bool unique = false;
     for (const OrderTerm &t : std::as_const(m_terms))
         unique = unique || (autoNumber >= 0 && t.column == autoNumber && t.nulls == 0);
-    for (const QString &k : unique ? QStringList() : m_table->key) {
+    for (const QString &k : unique ? QStringList() : keyColumns()) {
         const int c = fieldIndex(k);
         bool present = false;
         for (const OrderTerm &t : std::as_const(m_terms))
@@ -157,7 +157,7 @@ void RecordSet::buildOrderTerms()
 bool RecordSet::startWindowed(const QStringList &names)
 {
     Q_UNUSED(names);
-    for (const QString &k : m_table->key) {
+    for (const QString &k : keyColumns()) {
         const int c = fieldIndex(k);
         if (c < 0 || c >= m_dataCount)
             return false;
@@ -305,14 +305,14 @@ QList<QVariant> RecordSet::termValuesOfKey(const QList<QVariant> &key, bool *fou
     for (int i = 0; i < m_terms.size(); ++i)
         what << QStringLiteral("%1 AS qxr_t%2").arg(m_terms[i].expr).arg(i);
     QStringList where;
-    for (int i = 0; i < m_table->key.size() && i < key.size(); ++i) {
-        const int c = fieldIndex(m_table->key[i]);
+    for (int i = 0; i < keyColumns().size() && i < key.size(); ++i) {
+        const int c = fieldIndex(keyColumns()[i]);
         const QString ident = d.ident(m_columns[c].name);
         if (isNothing(key[i])) {
             where << ident + QStringLiteral(" IS NULL");
         } else {
             where << QStringLiteral("%1 = :qxr_k%2").arg(ident).arg(i);
-            params.insert(QStringLiteral("qxr_k%1").arg(i), d.toDb(key[i], m_columns[c].type));
+            params.insert(QStringLiteral("qxr_k%1").arg(i), m_columns[c].typed ? d.toDb(key[i], m_columns[c].type) : key[i]);
         }
     }
     QVariantMap all;
@@ -340,7 +340,8 @@ QList<QVariant> RecordSet::termValuesOfRow(int row) const
     const SqlDialect &d = Database::dialect();
     QList<QVariant> values;
     for (const OrderTerm &t : m_terms)
-        values << d.toDb(stored(row, t.column), m_columns[t.column].type);
+        values << (m_columns[t.column].typed ? d.toDb(stored(row, t.column), m_columns[t.column].type)
+                                             : stored(row, t.column));
     return values;
 }
 
@@ -365,7 +366,7 @@ int RecordSet::positionOfKey(const QList<QVariant> &key) const
 int RecordSet::cachedRowOfKey(const QList<QVariant> &key) const
 {
     QList<int> columns;
-    for (const QString &k : m_table->key)
+    for (const QString &k : keyColumns())
         columns << fieldIndex(k);
     const auto matches = [&](const RecordSetCells &cells, int r) {
         for (int i = 0; i < columns.size(); ++i) {
@@ -414,7 +415,8 @@ const RecordSetCells *RecordSet::window(int w) const
     const auto valuesAt = [&](const RecordSetCells &cells, int r) {
         QList<QVariant> values;
         for (const OrderTerm &t : m_terms)
-            values << d.toDb(cells.at(r, t.column), m_columns[t.column].type);
+            values << (m_columns[t.column].typed ? d.toDb(cells.at(r, t.column), m_columns[t.column].type)
+                                                 : cells.at(r, t.column)); // a sum, a count: as the engine gave it
         return values;
     };
     // Scrolling goes on from a neighbour through the index; a jump counts from the nearer end.
@@ -581,8 +583,8 @@ int RecordSet::findWindowed(int column, const QVariant &wanted, int from) const
     if (from > 0)
         where << comparison(termValuesOfRow(from), true, &extra, QStringLiteral("qxr_s"), true);
     QStringList what;
-    for (int i = 0; i < m_table->key.size(); ++i)
-        what << d.ident(m_columns[fieldIndex(m_table->key[i])].name);
+    for (int i = 0; i < keyColumns().size(); ++i)
+        what << d.ident(m_columns[fieldIndex(keyColumns()[i])].name);
     const QString sql = baseStatement(&params, what.join(QStringLiteral(", ")), where) + QStringLiteral(" ORDER BY ")
                         + orderClause(false) + QStringLiteral(" LIMIT 1");
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)

@@ -120,7 +120,7 @@ bool sameValue(const QVariant &a, const QVariant &b)
 QList<QVariant> RecordSet::keyOf(int row) const
 {
     QList<QVariant> key;
-    for (const QString &k : m_table->key) {
+    for (const QString &k : keyColumns()) {
         const int c = fieldIndex(k);
         if (c < 0 || c >= m_dataCount)
             throw DbError(QStringLiteral("数据集 %1 缺少关键字段 %2").arg(objectName(), k));
@@ -131,10 +131,10 @@ QList<QVariant> RecordSet::keyOf(int row) const
 
 int RecordSet::rowOfKey(const QList<QVariant> &key) const
 {
-    if (!m_table || key.size() != m_table->key.size())
+    if (keyColumns().isEmpty() || key.size() != keyColumns().size())
         return -1;
     QList<int> columns;
-    for (const QString &k : m_table->key) {
+    for (const QString &k : keyColumns()) {
         const int c = fieldIndex(k);
         if (c < 0 || c >= m_dataCount)
             return -1;
