@@ -181,20 +181,26 @@ void TestAccounts::rowsAndBalances_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QVariant>("settled"); // null: not listed
     QTest::addColumn<QVariant>("balance");
+    QTest::addColumn<bool>("windowed"); // read in windows of two rows, as a large list is
     const Direction in = Direction::Receivable;
-    QTest::newRow("partly settled") << in << "R1" << QVariant(5500.0) << QVariant(4500.0);
-    QTest::newRow("settled beyond: negative") << in << "R2" << QVariant(1500.0) << QVariant(-500.0);
-    QTest::newRow("no sub-item: not listed") << in << "R3" << kNull << kNull;
-    QTest::newRow("no direction: not listed") << in << "R4" << kNull << kNull;
-    QTest::newRow("unknown customer: not listed") << in << "R5" << kNull << kNull;
-    QTest::newRow("no amount due: empty balance") << in << "R6" << QVariant(100.0) << kNull;
-    QTest::newRow("empty sub-item amount skipped") << in << "R7" << QVariant(150.0) << QVariant(250.0);
-    QTest::newRow("direction not exactly 收款") << in << "R8" << kNull << kNull;
-    QTest::newRow("payable not a receivable") << in << "P1" << kNull << kNull;
-    QTest::newRow("payable") << Direction::Payable << "P1" << QVariant(1000.0) << QVariant(4000.0);
-    QTest::newRow("payable settled") << Direction::Payable << "P2" << QVariant(2000.0) << QVariant(0.0);
-    QTest::newRow("receivable not a payable") << Direction::Payable << "R1" << kNull << kNull;
-    QTest::newRow("no direction: not a payable") << Direction::Payable << "R4" << kNull << kNull;
+    for (const bool windowed : {false, true}) {
+        const auto row = [windowed](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QString::fromUtf8(name) + QLatin1String(windowed ? " (windows)" : "")));
+        };
+        row("partly settled") << in << "R1" << QVariant(5500.0) << QVariant(4500.0) << windowed;
+        row("settled beyond: negative") << in << "R2" << QVariant(1500.0) << QVariant(-500.0) << windowed;
+        row("no sub-item: not listed") << in << "R3" << kNull << kNull << windowed;
+        row("no direction: not listed") << in << "R4" << kNull << kNull << windowed;
+        row("unknown customer: not listed") << in << "R5" << kNull << kNull << windowed;
+        row("no amount due: empty balance") << in << "R6" << QVariant(100.0) << kNull << windowed;
+        row("empty sub-item amount skipped") << in << "R7" << QVariant(150.0) << QVariant(250.0) << windowed;
+        row("direction not exactly 收款") << in << "R8" << kNull << kNull << windowed;
+        row("payable not a receivable") << in << "P1" << kNull << kNull << windowed;
+        row("payable") << Direction::Payable << "P1" << QVariant(1000.0) << QVariant(4000.0) << windowed;
+        row("payable settled") << Direction::Payable << "P2" << QVariant(2000.0) << QVariant(0.0) << windowed;
+        row("receivable not a payable") << Direction::Payable << "R1" << kNull << kNull << windowed;
+        row("no direction: not a payable") << Direction::Payable << "R4" << kNull << kNull << windowed;
+    }
 }
 
 // One row per operation of the direction that has sub-items and a known customer; the settled
@@ -205,10 +211,16 @@ void TestAccounts::rowsAndBalances()
     QFETCH(QString, operation);
     QFETCH(QVariant, settled);
     QFETCH(QVariant, balance);
+    QFETCH(bool, windowed);
     TestEnv env;
     QXR_REQUIRE_ENV(env);
     seed();
+    struct Windows {
+        explicit Windows(bool on) { RecordSet::setWindowing(on ? 0 : 5000, on ? 2 : 200); }
+        ~Windows() { RecordSet::setWindowing(5000, 200); }
+    } windows(windowed);
     RecordSet *rs = AccountRules::showAll(direction);
+    QCOMPARE(rs->isWindowed(), windowed);
     const int row = rs->find(QStringLiteral("OperateID"), operation);
     if (settled.isNull()) {
         QCOMPARE(row, -1);

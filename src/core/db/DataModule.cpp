@@ -191,18 +191,20 @@ QString DataModule::directionText(Direction direction)
 
 QString DataModule::accountsStatement(Direction direction)
 {
+    // One row per operation with sub-items. The sums are correlated subqueries rather than a
+    // GROUP BY so the engine can read the rows in OperateID order through the key and stop after
+    // a window; a grouped statement is computed whole for every window.
     const QString last = direction == Direction::Receivable ? QStringLiteral("gathering") : QStringLiteral("Payment");
+    const QString sum = QStringLiteral("(SELECT sum(qxr_d.RMB) FROM tblOperateDetail qxr_d "
+                                       "WHERE qxr_d.OperateID = tblOperates.OperateID)");
     return QStringLiteral(
                "SELECT tblOperates.OperateID, tblOperates.OperateTitle, tblOperates.CustID, tblCustomers.CustName, "
                "tblOperates.WriteDate, tblOperates.CurrID, tblOperates.CompactAmount, tblOperates.RMB, "
-               "tblOperates.EndDate, sum(tblOperateDetail.RMB) AS sumRMB, "
-               "(tblOperates.RMB - sum(tblOperateDetail.RMB)) AS %1 "
-               "FROM (tblOperates INNER JOIN tblOperateDetail ON tblOperates.OperateID = tblOperateDetail.OperateID) "
-               "INNER JOIN tblCustomers ON tblOperates.CustID = tblCustomers.CustId "
+               "tblOperates.EndDate, %2 AS sumRMB, (tblOperates.RMB - %2) AS %1 "
+               "FROM tblOperates INNER JOIN tblCustomers ON tblOperates.CustID = tblCustomers.CustId "
                "WHERE tblOperates.InOrOut = :InOrOut "
-               "GROUP BY tblOperates.OperateID, tblOperates.OperateTitle, tblOperates.CustID, tblCustomers.CustName, "
-               "tblOperates.WriteDate, tblOperates.CurrID, tblOperates.CompactAmount, tblOperates.RMB, tblOperates.EndDate")
-        .arg(last);
+               "AND EXISTS (SELECT 1 FROM tblOperateDetail qxr_e WHERE qxr_e.OperateID = tblOperates.OperateID)")
+        .arg(last, sum);
 }
 
 void DataModule::addCustomerLookups(RecordSet *customers) { customerLookups(customers); }
@@ -239,6 +241,7 @@ RecordSet *DataModule::build(const QString &name)
         rs->setColumnType(dir == Direction::Receivable ? QStringLiteral("gathering") : QStringLiteral("Payment"),
                           ColType::Money);
         rs->setOrderBy(QStringLiteral("OperateID"));
+        rs->setKeyColumns({QStringLiteral("OperateID")});
         return rs;
     }
     if (name == QLatin1String("qryCustLookup")) {

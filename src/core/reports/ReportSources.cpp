@@ -74,9 +74,11 @@ QString statement(const QString &dataset)
                               "order by p.PlanID");
     // The account lists print exactly what their windows show; the direction is bound.
     if (d == QLatin1String("qrygathering"))
-        return DataModule::accountsStatement(DataModule::Direction::Receivable);
+        return DataModule::accountsStatement(DataModule::Direction::Receivable)
+               + QStringLiteral(" ORDER BY tblOperates.OperateID");
     if (d == QLatin1String("qrypayment"))
-        return DataModule::accountsStatement(DataModule::Direction::Payable);
+        return DataModule::accountsStatement(DataModule::Direction::Payable)
+               + QStringLiteral(" ORDER BY tblOperates.OperateID");
     return QString();
 }
 
