@@ -105,6 +105,7 @@ private slots:
     void groupsByTwoLevelsWithCountsAndCollapse();
     void groupingPanelDropsAndUngroups();
     void emptyRecordSet();
+    void gridsSortingOneLargeSetDoNotReorderItInTurn();
     void refreshWhileGroupedKeepsGroupsAndRow();
     void movingToAnotherRowPostsThePendingEdit();
     void doubleClickActivatesDataRowsOnly();
@@ -289,6 +290,37 @@ void TestDataGrid::groupingPanelDropsAndUngroups()
     // Unknown fields are not grouping levels.
     f.grid.groupBy({QStringLiteral("NoSuchField"), QStringLiteral("CustName")});
     QCOMPARE(f.grid.groupFields(), QStringList{QStringLiteral("CustName")});
+}
+
+// Two windows listing the same large set, each sorted its own way: the last one sorted orders
+// the set and the other leaves it so, instead of the two ordering it after each other for ever.
+void TestDataGrid::gridsSortingOneLargeSetDoNotReorderItInTurn()
+{
+    TestEnv env;
+    QXR_REQUIRE_ENV(env);
+    seed();
+    struct Windows {
+        Windows() { RecordSet::setWindowing(0, 2); }
+        ~Windows() { RecordSet::setWindowing(5000, 200); }
+    } windows;
+    Fixture f;
+    QVERIFY(f.rs.isWindowed());
+    DataGrid other;
+    other.setRecordSet(&f.rs, {{QStringLiteral("CustId"), QStringLiteral("客户代码")},
+                               {QStringLiteral("CustName"), QStringLiteral("客户名称")}});
+    f.grid.sortBy(QStringLiteral("CustName"), Qt::AscendingOrder);
+    other.sortBy(QStringLiteral("CustId"), Qt::DescendingOrder);
+    QSignalSpy reloads(&f.rs, &QAbstractItemModel::modelReset);
+    QTest::qWait(200);
+    QCOMPARE(reloads.count(), 0);
+    QStringList shown;
+    for (int i = 0; i < other.visibleDataRows(); ++i)
+        shown << f.rs.value(other.sourceRowAt(i), "CustId").toString();
+    QCOMPARE(shown.join(','), QStringLiteral("C06,C05,C04,C03,C02,C01"));
+
+    // Sorting by the set's own column does not repeat it in the statement either.
+    f.grid.sortBy(QStringLiteral("CustId"), Qt::AscendingOrder);
+    QCOMPARE(f.rs.orderBy(), QStringLiteral("CustId"));
 }
 
 void TestDataGrid::emptyRecordSet()

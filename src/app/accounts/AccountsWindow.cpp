@@ -37,7 +37,8 @@ TfrmAccounts::TfrmAccounts(Direction direction, QWidget *parent) : HostedWindow(
     const QString log = AccountRules::logText(direction);
     setObjectName(receivable ? QStringLiteral("frmGathering") : QStringLiteral("frmPayment"));
     setWindowTitle(title);
-    m_rows = DataModule::instance().accounts(direction);
+    // Opening the list reads it (AccountRules::showAll); reading it here too counted the rows twice.
+    m_rows = DataModule::instance().built(DataModule::accountsSetName(direction));
 
     auto *layout = new QVBoxLayout(contentPanel());
     layout->setContentsMargins(0, 0, 0, 0);

@@ -159,6 +159,15 @@ void DataModule::reset()
 
 RecordSet *DataModule::set(const QString &name)
 {
+    RecordSet *rs = built(name);
+    if (rs->master() && !rs->master()->isActive())
+        set(rs->master()->objectName());
+    rs->open();
+    return rs;
+}
+
+RecordSet *DataModule::built(const QString &name)
+{
     watchConnection();
     const QString key = name.toLower();
     RecordSet *rs = m_sets.value(key);
@@ -173,9 +182,6 @@ RecordSet *DataModule::set(const QString &name)
         rs->saveDesign();
         m_sets.insert(key, rs);
     }
-    if (rs->master() && !rs->master()->isActive())
-        set(rs->master()->objectName());
-    rs->open();
     return rs;
 }
 

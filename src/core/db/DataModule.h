@@ -27,6 +27,8 @@ public:
 
     // The named set, opened. Throws DbError for an unknown name or when it cannot be read.
     RecordSet *set(const QString &name);
+    // The named set as it is, not opened: for a window that reads it itself right after.
+    RecordSet *built(const QString &name);
     bool isKnown(const QString &name) const;
     QStringList names() const;
 

@@ -167,6 +167,13 @@ QStringList listIndexes(const SqlDialect &d)
             QStringLiteral("CREATE INDEX IF NOT EXISTS ix_qxr_tblCustomers_operater ON tblCustomers (OperaterID, CNo)")};
 }
 
+// The receivables and payables lists count and page their operations by direction and code;
+// with the customer code beside them the engine answers both from the index alone.
+QStringList accountIndexes(const SqlDialect &)
+{
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS ix_qxr_tblOperates_accounts ON tblOperates (InOrOut, OperateID, CustID)")};
+}
+
 const QList<Step> &steps()
 {
     static const QList<Step> all = {
@@ -178,6 +185,7 @@ const QList<Step> &steps()
         // The search box's table, its trigram index and the triggers that keep it current.
         {7, SearchIndex::schemaStatements, true},
         {8, listIndexes, true},
+        {9, accountIndexes, true},
     };
     return all;
 }

@@ -93,6 +93,8 @@ public:
     // ORDER BY clause without the keywords, e.g. "CustId" or "PlanDate DESC". Reloads when active.
     void setOrderBy(const QString &orderBy);
     QString orderBy() const { return m_orderBy; }
+    // The order the set was designed with, whatever a view has ordered it by since.
+    QString designOrder() const { return m_design.orderBy; }
 
     // The designed statement, filter and order, saved once and restored by resetToDesign().
     void saveDesign();
@@ -261,7 +263,7 @@ private:
     QString baseStatement(QVariantMap *params, const QString &what, const QStringList &extraWhere) const;
     void readRows(const QString &sql, const QVariantMap &params, qsizetype expected, QStringList *names,
                   RecordSetCells *cells, bool shareEarlier) const;
-    bool startWindowed(const QStringList &names);
+    bool startWindowed(int rows);
     void buildOrderTerms();
     QString orderClause(bool reversed) const;
     QString comparison(const QList<QVariant> &values, bool after, QVariantMap *params, const QString &prefix,

@@ -838,6 +838,7 @@ void RecordSet::load(bool keepPosition)
     RecordSetCells cells;
     QStringList names;
     bool windowed = false;
+    int total = 0;
     if (!masterEmpty) {
         QVariantMap params;
         const QString sql = statementText(&params);
@@ -851,7 +852,6 @@ void RecordSet::load(bool keepPosition)
         if ((m_table || !m_statementKey.isEmpty()) && threshold >= 0) {
             const QVariant followed = m_followed;
             m_followed = masterKey;
-            int total = 0;
             try {
                 total = countRows();
             } catch (...) {
@@ -899,7 +899,7 @@ void RecordSet::load(bool keepPosition)
     int row = -1;
     if (windowed) {
         try {
-            m_windowed = startWindowed(names);
+            m_windowed = startWindowed(total);
         } catch (...) {
             m_cells.reset(m_dataCount);
             m_rowCount = 0;

@@ -154,9 +154,8 @@ void RecordSet::buildOrderTerms()
         m_keysetTerms = m_keysetTerms && t.column >= 0;
 }
 
-bool RecordSet::startWindowed(const QStringList &names)
+bool RecordSet::startWindowed(int rows)
 {
-    Q_UNUSED(names);
     for (const QString &k : keyColumns()) {
         const int c = fieldIndex(k);
         if (c < 0 || c >= m_dataCount)
@@ -164,7 +163,7 @@ bool RecordSet::startWindowed(const QStringList &names)
     }
     buildOrderTerms();
     m_windowed = true;
-    m_rowCount = countRows();
+    m_rowCount = rows; // counted just before by the load that chose windows
     joinLargeLookups();
     return true;
 }

@@ -329,14 +329,35 @@ QString street(Random &rng)
     return s;
 }
 
-QString companyName(Random &rng, const City &city)
+// Every company a trading name of its own, as the register requires of firms in one city: two
+// characters (three past about 112,000 companies) and a trade, spread over the names by an
+// affine map that visits each once.
+QString tradingName(quint64 k)
 {
-    static const QStringList brands = split("华信 恒达 宏远 天成 鑫源 瑞丰 金泰 中科 永盛 长城 东方 博远 嘉禾 海纳 "
-                                            "顺发 兴业 汇通 明达 安泰 利华 佳美 新锐 盛世 远航 正大 德隆 凯旋 创力");
+    static const QString pool = QStringLiteral("华信恒达宏远天成鑫源瑞丰金泰中科永盛长东博嘉禾海纳顺发兴汇通明安利佳美"
+                                               "锐世航正德隆凯旋创力聚富康宁昌荣鼎立元和晟诚益辉润泽铭合众锦祥鸿运豪启威腾飞骏星耀峰宇浩");
     static const QStringList trades = split("科技 贸易 实业 电子 机械 物流 建设 医药 食品 软件 化工 纺织 光电 "
                                             "环保 家具 汽车配件 包装 信息技术");
+    const quint64 p = quint64(pool.size());
+    const quint64 t = quint64(trades.size());
+    const int length = k < p * p * t ? 2 : 3;
+    const quint64 space = length == 2 ? p * p * t : p * p * p * t;
+    quint64 x = ((k % space) * 1000003ULL + 7919ULL) % space; // 1000003 is prime and shares no factor with space
+    const QString &trade = trades.at(int(x % t));
+    x /= t;
+    QString name;
+    for (int i = 0; i < length; ++i, x /= p)
+        name += pool.at(qsizetype(x % p));
+    return name + trade;
+}
+
+QString companyName(Random &rng, const City &city, int index)
+{
     static const QStringList forms = split("有限公司 股份有限公司 有限责任公司 集团有限公司");
-    return city.name + rng.pick(brands) + rng.pick(trades) + rng.pick(forms);
+    // About one in fifty repeats an earlier company's name under its own city or legal form:
+    // the near-duplicates a real customer list holds.
+    const int of = index > 0 && rng.chance(0.02) ? rng.below(index) : index;
+    return city.name + tradingName(quint64(of)) + rng.pick(forms);
 }
 
 // 18-digit identity number with its check character, so it looks like the real thing.
@@ -599,7 +620,7 @@ Counts generate(const Options &options)
             c.firstContact = int(contactNames.size());
             c.contactCount = 1 + rng.below(3);
             const QString custId = code("KH", i + 1, codeWidth);
-            const QString name = companyName(rng, city);
+            const QString name = companyName(rng, city, i);
             const QString tel = phone(rng, city);
             const QString address = (region.country == QLatin1String("CN") ? region.name : QString()) + city.name + street(rng);
             const QString owner = owners.at(c.owner);

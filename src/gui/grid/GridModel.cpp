@@ -235,8 +235,14 @@ QString GridModel::engineOrder() const
     // Rows equal in all of these keep the set's own order, as the stable sort in memory does,
     // read backwards when sorting down: one direction lets the engine walk one index.
     const bool down = m_sortCol >= 0 && m_sortOrder == Qt::DescendingOrder;
+    QStringList usedNames;
+    for (int f : std::as_const(used))
+        usedNames << m_rs->fieldName(f).toLower();
     for (QString term : m_baseOrder.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         term = term.trimmed();
+        if (usedNames.contains(term.section(QLatin1Char(' '), 0, 0).toLower()))
+            continue; // already ordered by it
+
         if (down) {
             if (term.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive))
                 term.chop(5);
@@ -250,16 +256,22 @@ QString GridModel::engineOrder() const
     return terms.join(QStringLiteral(", "));
 }
 
+void GridModel::takeBaseOrder()
+{
+    if (m_orderTaken)
+        return;
+    // Not what another view over the same set has ordered it by.
+    m_baseOrder = m_rs->designOrder().isEmpty() ? m_rs->orderBy() : m_rs->designOrder();
+    m_orderTaken = true;
+}
+
 bool GridModel::applyEngineOrder()
 {
     if (!m_rs || !m_rs->isWindowed())
         return false;
     for (int i = 0; i < m_columns.size(); ++i)
         m_fields[i] = m_rs->fieldIndex(m_columns[i].field);
-    if (!m_orderTaken) {
-        m_baseOrder = m_rs->orderBy();
-        m_orderTaken = true;
-    }
+    takeBaseOrder();
     const QString want = engineOrder();
     if (m_rs->orderBy() == want)
         return false;
@@ -286,7 +298,12 @@ void GridModel::endSourceChange()
     if (!m_inSourceChange || m_applyingOrder)
         return;
     // A set that has just come to be held in windows takes the grid's order from the engine.
-    if (m_rs && m_rs->isWindowed() && (m_sortCol >= 0 || !m_groupCols.isEmpty()) && m_rs->orderBy() != engineOrder())
+    // Only from the set's own order: when another view over the same set has ordered it, that
+    // view's order stands, or the two would reorder the set after each other without end.
+    if (m_rs)
+        takeBaseOrder();
+    if (m_rs && m_rs->isWindowed() && (m_sortCol >= 0 || !m_groupCols.isEmpty()) && m_rs->orderBy() == m_baseOrder
+        && m_rs->orderBy() != engineOrder())
         QTimer::singleShot(0, this, [this] {
             if (m_inSourceChange)
                 return;

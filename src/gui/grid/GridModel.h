@@ -79,6 +79,7 @@ private:
     void rebuildWindowed();   // the same for a set held in windows: the engine sorts and counts
     int engineField(int column) const; // the data column the engine sorts a grid column by
     QString engineOrder() const;
+    void takeBaseOrder();
     bool applyEngineOrder();  // false when the set's order already was the wanted one
     void resetFromSource();
     void beginSourceChange();
