@@ -261,7 +261,7 @@ private:
     QString baseStatement(QVariantMap *params, const QString &what, const QStringList &extraWhere) const;
     void readRows(const QString &sql, const QVariantMap &params, qsizetype expected, QStringList *names,
                   RecordSetCells *cells, bool shareEarlier) const;
-    bool startWindowed(const QStringList &names);
+    bool startWindowed(const QStringList &names, int rowCount);
     void buildOrderTerms();
     QString orderClause(bool reversed) const;
     QString comparison(const QList<QVariant> &values, bool after, QVariantMap *params, const QString &prefix,

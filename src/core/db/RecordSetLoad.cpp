@@ -838,6 +838,7 @@ void RecordSet::load(bool keepPosition)
     RecordSetCells cells;
     QStringList names;
     bool windowed = false;
+    int windowedCount = 0;
     if (!masterEmpty) {
         QVariantMap params;
         const QString sql = statementText(&params);
@@ -868,6 +869,7 @@ void RecordSet::load(bool keepPosition)
                     keys = keys && found;
                 }
                 windowed = keys;
+                windowedCount = total;
                 cells = RecordSetCells();
                 if (!windowed)
                     names.clear();
@@ -899,7 +901,7 @@ void RecordSet::load(bool keepPosition)
     int row = -1;
     if (windowed) {
         try {
-            m_windowed = startWindowed(names);
+            m_windowed = startWindowed(names, windowedCount);
         } catch (...) {
             m_cells.reset(m_dataCount);
             m_rowCount = 0;

@@ -154,7 +154,7 @@ void RecordSet::buildOrderTerms()
         m_keysetTerms = m_keysetTerms && t.column >= 0;
 }
 
-bool RecordSet::startWindowed(const QStringList &names)
+bool RecordSet::startWindowed(const QStringList &names, int rowCount)
 {
     Q_UNUSED(names);
     for (const QString &k : keyColumns()) {
@@ -164,7 +164,8 @@ bool RecordSet::startWindowed(const QStringList &names)
     }
     buildOrderTerms();
     m_windowed = true;
-    m_rowCount = countRows();
+    // The count the load has just taken: a second one costs as much again under a filter.
+    m_rowCount = rowCount;
     joinLargeLookups();
     return true;
 }
