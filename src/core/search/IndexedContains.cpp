@@ -76,7 +76,9 @@ Condition build(SearchIndex::Kind kind, Field field, const QString &codeExpr, co
         // text of signs alone, would make it read every entry of the index.
         if (chars.size() < 3 || !hasLetterOrDigit(chars) || SearchIndex::indexKind() != QLatin1String("pg_trgm"))
             return c;
-        c.where = QStringLiteral("%1 IN (SELECT s.code FROM qxrSearch s WHERE s.kind = '%2' AND %3 AND %4)")
+        // The kind compared as an expression: as an index condition it would add a bitmap of all
+        // the kind's rows, which makes the planner walk the kind in key order instead.
+        c.where = QStringLiteral("%1 IN (SELECT s.code FROM qxrSearch s WHERE (s.kind || '') = '%2' AND %3 AND %4)")
                       .arg(codeExpr, QString(SearchIndex::kindLetter(kind)),
                            d.containsExpr(SearchIndex::documentExpr(), p), check);
         c.path = QStringLiteral("pg_trgm");
