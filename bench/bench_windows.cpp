@@ -195,6 +195,7 @@ int main(int argc, char *argv[])
             containsCase("客户名称 contains", QStringLiteral("客户名称"), kSearch),
             containsCase("客户名称 contains, 4 characters", QStringLiteral("客户名称"), QStringLiteral("科技有限")),
             containsCase("地址 contains, 3 characters", QStringLiteral("地址"), QStringLiteral("建设路")),
+            containsCase("客户名称 contains, few rows", QStringLiteral("客户名称"), QStringLiteral("烟台利华科技")),
             // The next three on the list as it is open, alternating so that every run changes it.
             {"sort by 客户名称",
              [&] {
