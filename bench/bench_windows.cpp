@@ -4,8 +4,12 @@
 // command-line tool running the engine's own first-window statement (the count and the first
 // rows) on the same file; then the peak memory with all of them open, and writing every
 // customer to CSV through the grid's exporter against `sqlite3 -csv` of the same statement.
+// A program folder whose server file names a PostgreSQL database, or --server, compares with
+// psql instead (`psql --csv` for the CSV); the psql times include starting it and connecting.
+// The contains-queries give the other program the statement our filter is, values written in.
 //   bench_windows --home DIR [--repeat R]      a program folder made by qxr-cli demo
 //   bench_windows [--customers N] [--repeat R] a new demo database in a temporary folder
+//   bench_windows --server URI [--customers N] a new demo database on that server, dropped after
 #include "BenchSupport.h"
 
 #include "customers/CustomerLists.h"
@@ -20,6 +24,7 @@
 #include "grid/GridModel.h"
 #include "maintenance/DemoData.h"
 #include "operations/OperationRules.h"
+#include "search/IndexedContains.h"
 #include "session/AppPaths.h"
 #include "session/ServerFile.h"
 #include "session/Session.h"
@@ -36,14 +41,16 @@ namespace {
 constexpr int kScreen = 40; // rows a list shows at once
 
 // The tool writing CSV with a header, as an export would.
-double sqliteCsvMs(const QString &sqlite3, const QString &file, const QString &statement)
+double csvMs(const QString &tool, bool psql, const QString &location, const QString &statement)
 {
-    const QStringList options = {QStringLiteral("-csv"), QStringLiteral("-header")};
+    const QStringList arguments = psql ? QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("--csv"),
+                                                     QStringLiteral("-c"), statement, location}
+                                       : QStringList{QStringLiteral("-csv"), QStringLiteral("-header"), location, statement};
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
-    p.start(sqlite3, options + QStringList{file, statement});
+    p.start(tool, arguments);
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return -1;
     return t.nsecsElapsed() / 1e6;
@@ -90,31 +97,37 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QString sqlite3 = findSqlite3("bench_windows");
-    if (sqlite3.isEmpty())
-        return 1;
     QTemporaryDir dir;
     QString location;
     if (given) {
         Session::setAppDir(home);
         location = ServerFile::readFirstLine(AppPaths::serverFile());
+    }
+    const QString serverUri = given ? (Database::isServerLocation(location) ? location : QString()) : options.server;
+    const bool server = !serverUri.isEmpty();
+    const QString tool = server ? findPsql("bench_windows", serverUri) : findSqlite3("bench_windows");
+    if (tool.isEmpty())
+        return 1;
+    const QString serverDb = server && !given ? serverDatabaseName() : QString();
+    if (given) {
         QString error;
         if (location.isEmpty() || !Database::open(location, &error)) {
             std::fprintf(stderr, "bench_windows: %s: %s\n", qPrintable(home), qPrintable(error));
             return 1;
         }
     } else {
-        if (!createDatabase("bench_windows", dir.path()))
+        if (server ? !createServerDatabase("bench_windows", tool, dir.path(), serverUri, serverDb)
+                   : !createDatabase("bench_windows", dir.path()))
             return 1;
-        location = AppPaths::defaultDatabaseFile();
+        location = server ? serverDatabaseUri(serverUri, serverDb) : AppPaths::defaultDatabaseFile();
         InitialData::seed(QString());
         const double genMs = timeMs([&] { DemoData::generate({options.customers, 1, {}}); });
         std::printf("demo data: %d customers in %.1f s\n", options.customers, genMs / 1000);
     }
-    if (Database::dialect().isPostgres()) {
-        std::fprintf(stderr, "bench_windows: the embedded database only\n");
-        return 1;
-    }
+    const auto theirMs = [&](const QString &statement) {
+        return server ? psqlMs(tool, location, statement) : sqliteMs(tool, location, statement);
+    };
+    int status = 0;
     try {
         std::printf("customers %lld, operations %lld; window threshold %d rows, windows of %d rows\n",
                     Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers")).toLongLong(),
@@ -136,6 +149,28 @@ int main(int argc, char *argv[])
             return CustomerLists::prepareCustomerList();
         };
         const QString first = QStringLiteral(" LIMIT 200");
+        // A contains-query as the query window applies it; the other program runs the count and
+        // the first window of the statement the filter is.
+        const auto containsCase = [&](const char *name, const QString &condition, const QString &text) {
+            const CustomerQuery::Filter filter = CustomerQuery::build(condition, text, QStringLiteral("Admin"), true);
+            const QString where = withValues(filter.where, filter.params);
+            const QString column = condition == QStringLiteral("地址") ? QStringLiteral("Address") : QStringLiteral("CustName");
+            std::printf("%s: %s\n", name,
+                        qPrintable(IndexedContains::build(SearchIndex::Kind::Customer,
+                                                          column == QStringLiteral("Address") ? IndexedContains::Field::Address
+                                                                                              : IndexedContains::Field::Name,
+                                                          QStringLiteral("CustId"), column, QStringLiteral("p"), text)
+                                       .path));
+            return Case{name,
+                        [&, filter] {
+                            RecordSet *rs = fresh();
+                            CustomerQuery::apply(rs, filter);
+                            return touchScreen(rs);
+                        },
+                        QStringLiteral("SELECT COUNT(*) FROM tblCustomers WHERE %1; SELECT * FROM tblCustomers WHERE %1 ORDER BY CNo")
+                                .arg(where)
+                            + first};
+        };
         bool descending = false;
         bool byLevel = false;
         // The customer list open in its grid, opened only when it is not.
@@ -157,16 +192,10 @@ int main(int argc, char *argv[])
                  return touchScreen(OperationRules::prepareList());
              },
              QStringLiteral("SELECT COUNT(*) FROM tblOperates; SELECT * FROM tblOperates ORDER BY OperateID") + first},
-            {"客户名称 contains",
-             [&] {
-                 RecordSet *rs = fresh();
-                 CustomerQuery::apply(rs, CustomerQuery::build(QStringLiteral("客户名称"), kSearch,
-                                                               QStringLiteral("Admin"), true));
-                 return touchScreen(rs);
-             },
-             QStringLiteral("SELECT COUNT(*) FROM tblCustomers WHERE CustName LIKE '%") + kSearch
-                 + QStringLiteral("%'; SELECT * FROM tblCustomers WHERE CustName LIKE '%") + kSearch
-                 + QStringLiteral("%' ORDER BY CNo") + first},
+            containsCase("客户名称 contains", QStringLiteral("客户名称"), kSearch),
+            containsCase("客户名称 contains, 4 characters", QStringLiteral("客户名称"), QStringLiteral("科技有限")),
+            containsCase("地址 contains, 3 characters", QStringLiteral("地址"), QStringLiteral("建设路")),
+            containsCase("客户名称 contains, few rows", QStringLiteral("客户名称"), QStringLiteral("烟台利华科技")),
             // The next three on the list as it is open, alternating so that every run changes it.
             {"sort by 客户名称",
              [&] {
@@ -197,7 +226,7 @@ int main(int argc, char *argv[])
              },
              QStringLiteral("SELECT COUNT(*) FROM tblCustomers; SELECT * FROM tblCustomers ORDER BY CNo DESC") + first},
         };
-        compare(cases, options, 26, [&](const QString &statement) { return sqliteMs(sqlite3, location, statement); });
+        compare(cases, options, 34, theirMs, server ? "psql" : "sqlite3");
 
         // Every list open at once, as a user leaves them.
         RecordSet *rs = fresh();
@@ -226,13 +255,17 @@ int main(int argc, char *argv[])
             "op.Name FROM tblCustomers c LEFT JOIN tblVocation v ON v.VocationId = c.VocationID "
             "LEFT JOIN tblCustLevel l ON l.LevelID = c.LevelID LEFT JOIN tblCustOrigin o ON o.OriginID = c.OriginID "
             "LEFT JOIN tblOperaters op ON op.OperaterID = c.OperaterID ORDER BY c.CNo");
-        const double theirs = sqliteCsvMs(sqlite3, location, statement);
-        std::printf("CSV of %d customers: ours %.0f ms, sqlite3 -csv %.0f ms, ratio %.2f; peak memory %lld MB\n",
-                    grid.dataRowCount(), ours, theirs, ours / theirs, peakKb() / 1024);
+        const double theirs = csvMs(tool, server, location, statement);
+        std::printf("CSV of %d customers: ours %.0f ms, %s %.0f ms, ratio %.2f; peak memory %lld MB\n",
+                    grid.dataRowCount(), ours, server ? "psql --csv" : "sqlite3 -csv", theirs, ours / theirs,
+                    peakKb() / 1024);
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_windows: %s\n", qPrintable(e.message()));
-        return 1;
+        status = 1;
     }
-    Database::close();
-    return 0;
+    if (!serverDb.isEmpty())
+        dropServerDatabase("bench_windows", tool, serverUri, serverDb);
+    else
+        Database::close();
+    return status;
 }

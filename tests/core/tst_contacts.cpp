@@ -64,6 +64,16 @@ QStringList codes(RecordSet *rs)
 
 RecordSet *contactQuery() { return DataModule::instance().set(QStringLiteral("qryLinkmans1")); }
 
+// Another text the search index treats alike (as long, Chinese where it is Chinese): the
+// statement may follow the kind of text that was typed, never the text itself.
+QString otherTextAlike(const QString &text)
+{
+    QString out;
+    for (const char32_t ch : text.toUcs4())
+        out += ch >= 0x3400 && ch <= 0x9FFF ? QChar(u'一') : QChar(u'o');
+    return out;
+}
+
 } // namespace
 
 class TestContacts : public QObject
@@ -157,8 +167,8 @@ void TestContacts::query()
     QXR_REQUIRE_ENV(env);
     seed();
     const Statement s = queryStatement(Condition(condition), text, user, admin);
-    // The statement text does not depend on what was typed: the text is a bound value.
-    QCOMPARE(s.select, queryStatement(Condition(condition), QStringLiteral("other"), user, admin).select);
+    // The statement text does not depend on what was typed, only on its kind: the text is a bound value.
+    QCOMPARE(s.select, queryStatement(Condition(condition), otherTextAlike(text), user, admin).select);
     RecordSet *rs = contactQuery();
     applyStatement(rs, s);
     QCOMPARE(codes(rs), expected);

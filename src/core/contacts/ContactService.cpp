@@ -7,6 +7,7 @@
 #include "db/Sql.h"
 #include "db/SqlDialect.h"
 #include "maintenance/FileArea.h"
+#include "search/IndexedContains.h"
 #include "security/OwnerFilter.h"
 #include "security/UserService.h"
 #include "session/Session.h"
@@ -50,6 +51,14 @@ QString conditionColumn(Condition condition)
     return {};
 }
 
+// "Name contains": the contact's name is copied into the search index, which answers for it.
+IndexedContains::Condition nameContains(const QString &key, const QString &text)
+{
+    const SqlDialect &d = Database::dialect();
+    return IndexedContains::build(SearchIndex::Kind::Contact, IndexedContains::Field::Name, d.ident(QStringLiteral("LinkmanID")),
+                                  d.ident(QStringLiteral("Name")), key, text);
+}
+
 bool isNull(const QVariant &v)
 {
     return v.isNull() || !v.isValid();
@@ -74,8 +83,12 @@ Statement queryStatement(Condition condition, const QString &text, const QString
     QStringList where;
     if (condition != Condition::All) {
         const SqlDialect &d = Database::dialect();
-        where << d.containsExpr(d.ident(conditionColumn(condition)), QStringLiteral(":Text"));
-        s.params.insert(QStringLiteral("Text"), containsPattern(text));
+        const IndexedContains::Condition cond =
+            condition == Condition::Name
+                ? nameContains(QStringLiteral("Text"), text)
+                : IndexedContains::scan(d.ident(conditionColumn(condition)), QStringLiteral("Text"), text);
+        where << cond.where;
+        s.params.insert(cond.params);
     }
     return withOwner(s, where, userId, isAdministrator);
 }
@@ -91,15 +104,18 @@ Statement addressStatement(AddressCondition condition, const QString &text)
     const SqlDialect &d = Database::dialect();
     if (condition == AddressCondition::Customer) {
         // The customer's code, or the name of the customer that code belongs to.
+        const IndexedContains::Condition name =
+            IndexedContains::build(SearchIndex::Kind::Customer, IndexedContains::Field::Name, d.ident(QStringLiteral("CustId")),
+                                   d.ident(QStringLiteral("CustName")), QStringLiteral("Text2"), text);
         s.select += QStringLiteral(" where %1 or %2 in (select %3 from tblCustomers where %4)")
                         .arg(d.containsExpr(d.ident(QStringLiteral("CustID")), QStringLiteral(":Text1")),
-                             d.ident(QStringLiteral("CustID")), d.ident(QStringLiteral("CustId")),
-                             d.containsExpr(d.ident(QStringLiteral("CustName")), QStringLiteral(":Text2")));
+                             d.ident(QStringLiteral("CustID")), d.ident(QStringLiteral("CustId")), name.where);
         s.params.insert(QStringLiteral("Text1"), containsPattern(text));
-        s.params.insert(QStringLiteral("Text2"), containsPattern(text));
+        s.params.insert(name.params);
     } else if (condition == AddressCondition::Contact) {
-        s.select += QStringLiteral(" where ") + d.containsExpr(d.ident(QStringLiteral("Name")), QStringLiteral(":Text"));
-        s.params.insert(QStringLiteral("Text"), containsPattern(text));
+        const IndexedContains::Condition name = nameContains(QStringLiteral("Text"), text);
+        s.select += QStringLiteral(" where ") + name.where;
+        s.params.insert(name.params);
     }
     return s;
 }

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/RecordSet.h"
 #include "db/SqlDialect.h"
+#include "search/IndexedContains.h"
 
 namespace CustomerQuery {
 
@@ -62,8 +63,17 @@ Filter build(const QString &condition, const QString &text, const QString &userI
             f.where = column + QStringLiteral(" = :QueryText");
             f.params.insert(QStringLiteral(":QueryText"), t);
         } else {
-            f.where = d.containsExpr(column, QStringLiteral(":QueryText"));
-            f.params.insert(QStringLiteral(":QueryText"), containsPattern(t));
+            // The name and the address are copied into the search index, which answers for them.
+            const QString name = QString::fromLatin1(c->column);
+            const IndexedContains::Condition cond =
+                name == QLatin1String("CustName") || name == QLatin1String("Address")
+                    ? IndexedContains::build(SearchIndex::Kind::Customer,
+                                             name == QLatin1String("CustName") ? IndexedContains::Field::Name
+                                                                               : IndexedContains::Field::Address,
+                                             d.ident(QStringLiteral("CustId")), column, QStringLiteral(":QueryText"), t)
+                    : IndexedContains::scan(column, QStringLiteral(":QueryText"), t);
+            f.where = cond.where;
+            f.params = cond.params;
         }
     }
     if (!isAdministrator) {

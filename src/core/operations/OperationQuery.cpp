@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/RecordSet.h"
 #include "db/SqlDialect.h"
+#include "search/IndexedContains.h"
 #include "security/OwnerFilter.h"
 
 namespace OperationQuery {
@@ -55,8 +56,16 @@ Filter build(const QString &condition, const QString &text, const QString &userI
     const Condition *c = findCondition(condition);
     if (c && c->column) {
         const SqlDialect &d = Database::dialect();
-        f.where = d.containsExpr(d.ident(QString::fromLatin1(c->column)), QStringLiteral(":QueryText"));
-        f.params.insert(QStringLiteral(":QueryText"), containsPattern(text.trimmed()));
+        const QString column = d.ident(QString::fromLatin1(c->column));
+        const QString key = QStringLiteral(":QueryText");
+        // The title is copied into the search index, which answers for it.
+        const IndexedContains::Condition cond =
+            QLatin1String(c->column) == QLatin1String("OperateTitle")
+                ? IndexedContains::build(SearchIndex::Kind::Operation, IndexedContains::Field::Name,
+                                         d.ident(QStringLiteral("OperateID")), column, key, text.trimmed())
+                : IndexedContains::scan(column, key, text.trimmed());
+        f.where = cond.where;
+        f.params = cond.params;
     }
     // The same clause as the list's own owner rule, so that "所有业务" leaves the list as its
     // command opened it.

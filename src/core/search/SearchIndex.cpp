@@ -374,6 +374,10 @@ QStringList dropStatements(const SqlDialect &dialect)
 
 QStringList ownTables() { return {QStringLiteral("qxrSearchFts"), QStringLiteral("qxrSearchWords"), QStringLiteral("qxrSearch")}; }
 
+QPair<qint64, qint64> idRange(Kind kind) { return {kindBase(kind), kindBase(kind) + kKindSpan}; }
+
+QString documentExpr() { return kDoc; }
+
 QString indexKind()
 {
     if (Database::dialect().isPostgres())

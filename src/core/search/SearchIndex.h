@@ -3,6 +3,7 @@
 #include "security/OwnerFilter.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -76,6 +77,11 @@ qint64 fillAfterBulkLoad();
 
 // How the open database indexes the search: "FTS5 trigram", "pg_trgm" or "scan".
 QString indexKind();
+
+// For statements of our own over qxrSearch (IndexedContains): the row ids a kind owns on SQLite
+// (low and high, both excluded) and the expression PostgreSQL's trigram index is built on.
+QPair<qint64, qint64> idRange(Kind kind);
+QString documentExpr();
 
 // The schema step that makes the table, its index and triggers and fills it from the data
 // already there (pinyin left stale). Run inside the migration's transaction.
