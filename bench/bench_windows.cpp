@@ -6,6 +6,7 @@
 // customer to CSV through the grid's exporter against `sqlite3 -csv` of the same statement.
 //   bench_windows --home DIR [--repeat R]      a program folder made by qxr-cli demo
 //   bench_windows [--customers N] [--repeat R] a new demo database in a temporary folder
+//   --compare also writes the CSV cell by cell through the windows and checks the bytes agree
 #include "BenchSupport.h"
 
 #include "customers/CustomerLists.h"
@@ -207,19 +208,13 @@ int main(int argc, char *argv[])
 
         // Every customer out to CSV through the grid, as 导出 does.
         grid.setSource(rs, columns);
-        QStringList captions;
-        for (const GridColumn &c : columns)
-            captions << c.caption;
         const QString csv = dir.filePath(QStringLiteral("customers.csv"));
         QElapsedTimer t;
         t.start();
-        GridExport::writeCsv(csv, captions, grid.dataRowCount(), [&](int row) {
-            QList<GridExport::Cell> cells;
-            const int src = grid.sourceRowAt(row);
-            for (int c = 0; c < columns.size(); ++c)
-                cells << GridExport::Cell{grid.typedValue(src, c), grid.displayText(src, c)};
-            return cells;
-        });
+        if (grid.exportTo(csv) != GridExport::Result::Written) {
+            std::fprintf(stderr, "bench_windows: the export failed\n");
+            return 1;
+        }
         const double ours = t.nsecsElapsed() / 1e6;
         const QString statement = QStringLiteral(
             "SELECT c.CustId, c.CustName, c.MainLinkman, c.Address, v.VocationName, l.LevelName, o.OriginName, "
@@ -229,6 +224,32 @@ int main(int argc, char *argv[])
         const double theirs = sqliteCsvMs(sqlite3, location, statement);
         std::printf("CSV of %d customers: ours %.0f ms, sqlite3 -csv %.0f ms, ratio %.2f; peak memory %lld MB\n",
                     grid.dataRowCount(), ours, theirs, ours / theirs, peakKb() / 1024);
+        if (args.contains(QStringLiteral("--compare"))) {
+            // The same list written cell by cell through the grid, window by window, as the
+            // exporter did before it streamed: the files must be the same bytes.
+            QStringList captions;
+            for (const GridColumn &c : columns)
+                captions << c.caption;
+            const QString cells = dir.filePath(QStringLiteral("cells.csv"));
+            const double cellMs = timeMs([&] {
+                GridExport::writeCsv(cells, captions, grid.dataRowCount(), [&](int row) {
+                    QList<GridExport::Cell> out;
+                    const int src = grid.sourceRowAt(row);
+                    for (int c = 0; c < columns.size(); ++c)
+                        out << GridExport::Cell{grid.typedValue(src, c), grid.displayText(src, c)};
+                    return out;
+                });
+            });
+            QFile a(csv);
+            QFile b(cells);
+            bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.size() == b.size();
+            while (same && !a.atEnd())
+                same = a.read(1 << 20) == b.read(1 << 20);
+            std::printf("cell by cell through the windows: %.0f ms, %lld bytes, %s\n", cellMs, b.size(),
+                        same ? "the same bytes" : "DIFFERENT BYTES");
+            if (!same)
+                return 1;
+        }
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_windows: %s\n", qPrintable(e.message()));
         return 1;
