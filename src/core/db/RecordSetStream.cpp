@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int ChunkRows = 5000;
 // Names kept per looked-up column by the bytes of their code; beyond that they are looked up
 // each time (a column full of codes the list does not know).
 constexpr size_t MaxNames = 65536;
@@ -297,21 +296,23 @@ bool RecordSet::streamChunks(const QList<int> &columns, const std::function<bool
             }
         }
     });
+    // A few windows' worth per statement: each one seeks by the index of the order.
+    const int chunk = windowRows() * 4;
     QList<QVariant> last;
     SetRow pending(this, columns);
-    for (int first = 0;; first += ChunkRows) {
+    for (int first = 0;; first += chunk) {
         QVariantMap params;
         QVariantMap extra;
         QStringList where;
         if (first > 0)
             where << comparison(last, true, &extra, QStringLiteral("qxr_a"));
         const QString sql = baseStatement(&params, what, where) + QStringLiteral(" ORDER BY ") + orderClause(false)
-                            + QStringLiteral(" LIMIT %1").arg(ChunkRows);
+                            + QStringLiteral(" LIMIT %1").arg(chunk);
         for (auto it = extra.cbegin(); it != extra.cend(); ++it)
             params.insert(it.key(), it.value());
         QStringList names;
         RecordSetCells cells;
-        readRows(sql, params, ChunkRows, &names, &cells, false);
+        readRows(sql, params, chunk, &names, &cells, false);
         if (cells.columnCount() < statementColumns + m_terms.size())
             throw DbError(QStringLiteral("数据集 %1 的列与语句不符").arg(objectName()));
         ChunkRow row(cells, plan, columns);
@@ -322,7 +323,7 @@ bool RecordSet::streamChunks(const QList<int> &columns, const std::function<bool
             if (!visit(edited ? static_cast<const StreamRow &>(pending) : row))
                 return false;
         }
-        if (cells.rowCount() < ChunkRows)
+        if (cells.rowCount() < chunk)
             return true;
         // The next chunk starts after the last row by the values of the order's terms, as the
         // engine gave them.

@@ -300,8 +300,22 @@ Result writeRows(std::unique_ptr<Sink> sink, int rowCount, const RowProvider &ro
 
 } // namespace
 
-std::unique_ptr<Sink> Sink::open(const QString &path, const QStringList &captions, bool large, QString *error)
+static int g_largeRows = -1;
+
+int Sink::largeRows()
 {
+    // The library holds every cell of a workbook it writes whole: some 10 MB at this size.
+    return g_largeRows < 0 ? 10000 : g_largeRows;
+}
+
+void Sink::setLargeRows(int rows)
+{
+    g_largeRows = rows;
+}
+
+std::unique_ptr<Sink> Sink::open(const QString &path, const QStringList &captions, int rows, QString *error)
+{
+    const bool large = rows > largeRows();
     if (formatForPath(path) == Format::Csv) {
         auto csv = std::make_unique<CsvSink>(path);
         if (!csv->open(captions, error))

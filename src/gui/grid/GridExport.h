@@ -48,10 +48,13 @@ class Sink
 {
 public:
     virtual ~Sink() = default;
-    // By the path's suffix; null with error set when the file cannot be made. A large XLSX is
-    // written row by row (its texts inline in the sheet) instead of being held whole.
-    static std::unique_ptr<Sink> open(const QString &path, const QStringList &captions, bool large,
+    // By the path's suffix; null with error set when the file cannot be made. An XLSX of more
+    // than largeRows() rows is written row by row (its texts inline in the sheet) instead of
+    // being held whole until the end.
+    static std::unique_ptr<Sink> open(const QString &path, const QStringList &captions, int rows,
                                       QString *error = nullptr);
+    static int largeRows();
+    static void setLargeRows(int rows); // for tests; negative: the default (10,000)
     virtual void add(const Cell &cell) = 0;      // the next cell of the row
     virtual void addText(QByteArrayView utf8) = 0; // a text cell shown as it is: add({text, text})
     virtual void endRow() = 0;

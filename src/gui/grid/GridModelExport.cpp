@@ -40,7 +40,7 @@ GridExport::Result GridModel::exportTo(const QString &path, const GridExport::Pr
         const ColType t = f >= 0 ? m_rs->fieldType(f) : ColType::Integer;
         text << (t == ColType::Text || t == ColType::Memo);
     }
-    std::unique_ptr<GridExport::Sink> sink = GridExport::Sink::open(path, captions, true, error);
+    std::unique_ptr<GridExport::Sink> sink = GridExport::Sink::open(path, captions, dataRowCount(), error);
     if (!sink)
         return GridExport::Result::Failed;
     int done = 0;
