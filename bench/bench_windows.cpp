@@ -7,6 +7,7 @@
 //   bench_windows --home DIR [--repeat R]      a program folder made by qxr-cli demo
 //   bench_windows [--customers N] [--repeat R] a new demo database in a temporary folder
 //   --compare also writes the CSV cell by cell through the windows and checks the bytes agree
+//   --print   also prints the customer list as its window does (rows and pages held in memory)
 #include "BenchSupport.h"
 
 #include "customers/CustomerLists.h"
@@ -21,6 +22,10 @@
 #include "grid/GridModel.h"
 #include "maintenance/DemoData.h"
 #include "operations/OperationRules.h"
+#include "report/ReportJob.h"
+#include "reports/PrintCatalogue.h"
+#include "reports/ReportData.h"
+#include "reports/ReportSources.h"
 #include "session/AppPaths.h"
 #include "session/ServerFile.h"
 #include "session/Session.h"
@@ -249,6 +254,22 @@ int main(int argc, char *argv[])
                         same ? "the same bytes" : "DIFFERENT BYTES");
             if (!same)
                 return 1;
+        }
+        if (args.contains(QStringLiteral("--print"))) {
+            // 打印 of the customer list as its window does it: every row of the open list into the
+            // report's data, then every page laid out (the templates must be in the folder).
+            const PrintEntry *entry = PrintCatalogue::find(QStringLiteral("CustomerList"));
+            QElapsedTimer p;
+            p.start();
+            const ReportData data = ReportData::fromModel(*rs);
+            const double dataMs = p.nsecsElapsed() / 1e6;
+            const qint64 dataPeak = peakKb();
+            const PreparedReport report = ReportJob::prepare(PrintCatalogue::templatePath(*entry), data, nullptr,
+                                                             ReportSources::companyProfile(), QDate());
+            std::printf("print of the customer list: %d rows read in %.0f ms (peak memory %lld MB), %d pages "
+                        "in %.0f ms in all; peak memory %lld MB\n",
+                        data.rowCount(), dataMs, dataPeak / 1024, int(report.pageCount()), p.nsecsElapsed() / 1e6,
+                        peakKb() / 1024);
         }
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_windows: %s\n", qPrintable(e.message()));
