@@ -220,20 +220,26 @@ void TestGridExportStream::streamedEqualsCellByCell_data()
     QTest::addColumn<bool>("descending");
     QTest::addColumn<QString>("groupField");
     QTest::addColumn<QString>("engineOrder"); // the rows' order, for the codes in the file
+    QTest::addColumn<bool>("statement");      // the set reads a statement of its own
     QTest::newRow("csv, the set's order") << "list.csv" << false << QString() << false << QString()
-                                          << QStringLiteral("OperateID");
+                                          << QStringLiteral("OperateID") << false;
     QTest::newRow("csv, owner rule and query, newest first")
         << "list.csv" << true << QStringLiteral("WriteDate") << true << QString()
-        << QStringLiteral("WriteDate DESC, OperateID DESC");
+        << QStringLiteral("WriteDate DESC, OperateID DESC") << false;
     QTest::newRow("csv, by a looked-up name") << "list.csv" << false << QStringLiteral("CustName") << false << QString()
-                                              << QStringLiteral("CustID, OperateID");
+                                              << QStringLiteral("CustID, OperateID") << false;
     QTest::newRow("csv, grouped by type, amounts down")
         << "list.csv" << true << QStringLiteral("RMB") << true << QStringLiteral("TypeName")
-        << QStringLiteral("TypeID, RMB DESC, OperateID DESC");
+        << QStringLiteral("TypeID, RMB DESC, OperateID DESC") << false;
     QTest::newRow("xlsx, owner rule and query, newest first")
-        << "list.xlsx" << true << QStringLiteral("WriteDate") << true << QString() << QString();
+        << "list.xlsx" << true << QStringLiteral("WriteDate") << true << QString() << QString() << false;
     QTest::newRow("xlsx, grouped by type") << "list.xlsx" << false << QString() << false << QStringLiteral("TypeName")
-                                           << QString();
+                                           << QString() << false;
+    QTest::newRow("csv, a statement's set, owner rule and query, by a looked-up name")
+        << "list.csv" << true << QStringLiteral("TypeName") << true << QString()
+        << QStringLiteral("TypeID DESC, OperateID DESC") << true;
+    QTest::newRow("xlsx, a statement's set, grouped by type")
+        << "list.xlsx" << false << QString() << false << QStringLiteral("TypeName") << QString() << true;
 }
 
 void TestGridExportStream::streamedEqualsCellByCell()
@@ -244,11 +250,14 @@ void TestGridExportStream::streamedEqualsCellByCell()
     QFETCH(bool, descending);
     QFETCH(QString, groupField);
     QFETCH(QString, engineOrder);
+    QFETCH(bool, statement);
     TestEnv env;
     QXR_REQUIRE_ENV(env);
     seed(40);
     const Windows small(6, 3);
     OperationsGrid g;
+    if (statement)
+        g.rs.setSelect(QStringLiteral("select * from tblOperates"));
     if (filtered)
         g.filter();
     g.show();

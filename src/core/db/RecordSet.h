@@ -126,8 +126,8 @@ public:
     // Every stored row's values of these data columns, in the set's order: one statement for a
     // set in windows (a pending insert left out), else from memory. One list per column.
     QList<QList<QVariant>> columnValues(const QStringList &columns) const;
-    // Every row as value() gives it, in the set's order, for work that needs them all (an export,
-    // a print): a set in windows reads them through one forward-only statement on the embedded
+    // Every row as value() gives it, in the set's order, for work that needs them all (an
+    // export): a set in windows reads them through one forward-only statement on the embedded
     // engine and in chunks by keyset on the server, never holding more than a chunk, and
     // touches none of its windows; a set in memory hands over its rows. The row being edited
     // gives its pending values and a row being inserted comes last, as in the set. `visit`
@@ -308,12 +308,12 @@ private:
             window(m_current / windowRows());
     }
     void relocate(const QList<QVariant> &key, int oldRow);
+    void requireWritable() const;
 
     // RecordSetStream.cpp
     bool streamSqlite(const QList<int> &columns, const std::function<bool(const StreamRow &)> &visit, bool *done) const;
     bool streamChunks(const QList<int> &columns, const std::function<bool(const StreamRow &)> &visit) const;
-    QString streamColumns(const QList<int> &wanted, QList<int> *position, bool withTerms) const;
-    void requireWritable() const;
+    QString streamColumns(const QList<int> &wanted, QList<int> *position, int *terms) const;
 
     const TableDef *m_table = nullptr;
     QString m_select;

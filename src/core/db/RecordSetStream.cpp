@@ -151,15 +151,23 @@ private:
 
 } // namespace
 
-// The statement columns for these set columns: each data column under its own name, a name from
-// a large table by a subselect as the windows read it, the codes of names from small lists; with
-// the order's terms last (qxr_t0...) when asked. position: per set column, its statement column.
-QString RecordSet::streamColumns(const QList<int> &wanted, QList<int> *position, bool withTerms) const
+// The statement columns for these set columns: each data column of a table under its own name
+// (a statement's columns all, by their place: its names may be any alias), a name from a large
+// table by a subselect as the windows read it, the codes of names from small lists; with the
+// order's terms after them (qxr_t0...) when terms is given, which gets the statement column of
+// the first. position: per set column, its statement column.
+QString RecordSet::streamColumns(const QList<int> &wanted, QList<int> *position, int *terms) const
 {
     const SqlDialect &d = Database::dialect();
-    const QString outer = m_select.isEmpty() ? m_table->name : QStringLiteral("qxr_q");
+    const bool statement = !m_select.isEmpty();
+    const QString outer = statement ? QStringLiteral("qxr_q") : m_table->name;
     *position = QList<int>(m_columns.size(), -1);
     QStringList what;
+    int next = 0;
+    if (statement) {
+        what << QStringLiteral("qxr_q.*");
+        next = m_dataCount;
+    }
     QList<int> pending = wanted;
     QList<bool> seen(m_columns.size(), false);
     while (!pending.isEmpty()) {
@@ -168,14 +176,18 @@ QString RecordSet::streamColumns(const QList<int> &wanted, QList<int> *position,
             continue;
         seen[c] = true;
         if (c < m_dataCount) {
-            (*position)[c] = int(what.size());
-            what << outer + QLatin1Char('.') + d.ident(m_columns[c].name);
+            if (statement) {
+                (*position)[c] = c;
+            } else {
+                (*position)[c] = next++;
+                what << outer + QLatin1Char('.') + d.ident(m_columns[c].name);
+            }
             continue;
         }
         const Lookup &l = m_lookups[m_columns[c].lookup];
         if (m_windowed && l.windowColumn >= 0) {
             const TableDef *t = Schema::table(l.def.sourceTable);
-            (*position)[c] = int(what.size());
+            (*position)[c] = next++;
             what << QStringLiteral("(SELECT qxr_s.%1 FROM %2 qxr_s WHERE qxr_s.%3 = %4.%5 LIMIT 1) AS qxr_l%6")
                         .arg(d.ident(t->canonicalName(l.def.nameColumn)), t->name,
                              d.ident(t->canonicalName(l.def.codeColumn)), outer, d.ident(m_columns[l.keyIndex].name))
@@ -184,9 +196,15 @@ QString RecordSet::streamColumns(const QList<int> &wanted, QList<int> *position,
             pending << l.keyIndex;
         }
     }
-    if (withTerms)
+    if (what.isEmpty()) { // no column of the set asked for: a row still has to come back
+        what << QStringLiteral("1 AS qxr_one");
+        next = 1;
+    }
+    if (terms) {
+        *terms = next;
         for (int i = 0; i < m_terms.size(); ++i)
             what << QStringLiteral("%1 AS qxr_t%2").arg(m_terms[i].expr).arg(i);
+    }
     return what.join(QStringLiteral(", "));
 }
 
@@ -237,7 +255,7 @@ bool RecordSet::streamSqlite(const QList<int> &columns, const std::function<bool
     if (!db)
         return false;
     QList<int> position;
-    const QString what = streamColumns(columns, &position, false);
+    const QString what = streamColumns(columns, &position, nullptr);
     const std::vector<ColumnPlan> plan = planOf(int(m_columns.size()), position, [this](int c, ColumnPlan &p) {
         const Column &col = m_columns[c];
         if (c < m_dataCount) {
@@ -278,10 +296,8 @@ bool RecordSet::streamSqlite(const QList<int> &columns, const std::function<bool
 bool RecordSet::streamChunks(const QList<int> &columns, const std::function<bool(const StreamRow &)> &visit) const
 {
     QList<int> position;
-    const QString what = streamColumns(columns, &position, true);
     int statementColumns = 0;
-    for (int p : std::as_const(position))
-        statementColumns = qMax(statementColumns, p + 1);
+    const QString what = streamColumns(columns, &position, &statementColumns);
     const std::vector<ColumnPlan> plan = planOf(int(m_columns.size()), position, [this](int c, ColumnPlan &p) {
         if (c < m_dataCount)
             return;
