@@ -1,8 +1,8 @@
 // QXR_BOTH_ENGINES
 // Exports of a list held in windows are streamed through one statement (chunks on the server):
 // the file must be the one the cell-by-cell path through the grid writes, whatever the list's
-// filter, order, grouping and pending edit, with windows and chunks of a few rows so that every
-// path crosses their borders.
+// filter, order, grouping and pending edit, with windows of 3 rows and chunks of 75 so that
+// every path crosses their borders, within runs of equal dates and amounts as well.
 #include "TestEnv.h"
 #include "db/Database.h"
 #include "db/RecordSet.h"
@@ -253,7 +253,7 @@ void TestGridExportStream::streamedEqualsCellByCell()
     QFETCH(bool, statement);
     TestEnv env;
     QXR_REQUIRE_ENV(env);
-    seed(40);
+    seed(200);
     const Windows small(6, 3);
     OperationsGrid g;
     if (statement)
