@@ -4,7 +4,8 @@
 // command-line tool running the engine's own first-window statement (the count and the first
 // rows) on the same file; then the peak memory with all of them open, and writing every
 // customer to CSV through the grid's exporter against `sqlite3 -csv` of the same statement.
-//   bench_windows --home DIR [--repeat R]      a program folder made by qxr-cli demo
+//   bench_windows --home DIR [--repeat R]      a program folder made by qxr-cli demo; one whose
+//                                              database is on a server runs the export alone
 //   bench_windows [--customers N] [--repeat R] a new demo database in a temporary folder
 //   --compare also writes the CSV cell by cell through the windows and checks the bytes agree
 //   --print   also prints the customer list as its window does (rows and pages held in memory)
@@ -117,10 +118,8 @@ int main(int argc, char *argv[])
         const double genMs = timeMs([&] { DemoData::generate({options.customers, 1, {}}); });
         std::printf("demo data: %d customers in %.1f s\n", options.customers, genMs / 1000);
     }
-    if (Database::dialect().isPostgres()) {
-        std::fprintf(stderr, "bench_windows: the embedded database only\n");
-        return 1;
-    }
+    // A program folder on a server: only what needs no sqlite3 (the lists open, the export).
+    const bool server = Database::dialect().isPostgres();
     try {
         std::printf("customers %lld, operations %lld; window threshold %d rows, windows of %d rows\n",
                     Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers")).toLongLong(),
@@ -203,7 +202,8 @@ int main(int argc, char *argv[])
              },
              QStringLiteral("SELECT COUNT(*) FROM tblCustomers; SELECT * FROM tblCustomers ORDER BY CNo DESC") + first},
         };
-        compare(cases, options, 26, [&](const QString &statement) { return sqliteMs(sqlite3, location, statement); });
+        if (!server)
+            compare(cases, options, 26, [&](const QString &statement) { return sqliteMs(sqlite3, location, statement); });
 
         // Every list open at once, as a user leaves them.
         RecordSet *rs = fresh();
@@ -226,9 +226,14 @@ int main(int argc, char *argv[])
             "op.Name FROM tblCustomers c LEFT JOIN tblVocation v ON v.VocationId = c.VocationID "
             "LEFT JOIN tblCustLevel l ON l.LevelID = c.LevelID LEFT JOIN tblCustOrigin o ON o.OriginID = c.OriginID "
             "LEFT JOIN tblOperaters op ON op.OperaterID = c.OperaterID ORDER BY c.CNo");
-        const double theirs = sqliteCsvMs(sqlite3, location, statement);
-        std::printf("CSV of %d customers: ours %.0f ms, sqlite3 -csv %.0f ms, ratio %.2f; peak memory %lld MB\n",
-                    grid.dataRowCount(), ours, theirs, ours / theirs, peakKb() / 1024);
+        if (server) {
+            std::printf("CSV of %d customers: ours %.0f ms; peak memory %lld MB\n", grid.dataRowCount(), ours,
+                        peakKb() / 1024);
+        } else {
+            const double theirs = sqliteCsvMs(sqlite3, location, statement);
+            std::printf("CSV of %d customers: ours %.0f ms, sqlite3 -csv %.0f ms, ratio %.2f; peak memory %lld MB\n",
+                        grid.dataRowCount(), ours, theirs, ours / theirs, peakKb() / 1024);
+        }
         if (args.contains(QStringLiteral("--compare"))) {
             // The same list written cell by cell through the grid, window by window, as the
             // exporter did before it streamed: the files must be the same bytes.
