@@ -10,6 +10,8 @@
 //   bench_windows --home DIR [--repeat R]      a program folder made by qxr-cli demo
 //   bench_windows [--customers N] [--repeat R] a new demo database in a temporary folder
 //   bench_windows --server URI [--customers N] a new demo database on that server, dropped after
+//   --compare also writes the CSV cell by cell through the windows and checks the bytes agree
+//   --print   also prints the customer list as its window does (rows and pages held in memory)
 #include "BenchSupport.h"
 
 #include "customers/CustomerLists.h"
@@ -25,6 +27,10 @@
 #include "maintenance/DemoData.h"
 #include "operations/OperationRules.h"
 #include "search/IndexedContains.h"
+#include "report/ReportJob.h"
+#include "reports/PrintCatalogue.h"
+#include "reports/ReportData.h"
+#include "reports/ReportSources.h"
 #include "session/AppPaths.h"
 #include "session/ServerFile.h"
 #include "session/Session.h"
@@ -236,19 +242,13 @@ int main(int argc, char *argv[])
 
         // Every customer out to CSV through the grid, as 导出 does.
         grid.setSource(rs, columns);
-        QStringList captions;
-        for (const GridColumn &c : columns)
-            captions << c.caption;
         const QString csv = dir.filePath(QStringLiteral("customers.csv"));
         QElapsedTimer t;
         t.start();
-        GridExport::writeCsv(csv, captions, grid.dataRowCount(), [&](int row) {
-            QList<GridExport::Cell> cells;
-            const int src = grid.sourceRowAt(row);
-            for (int c = 0; c < columns.size(); ++c)
-                cells << GridExport::Cell{grid.typedValue(src, c), grid.displayText(src, c)};
-            return cells;
-        });
+        if (grid.exportTo(csv) != GridExport::Result::Written) {
+            std::fprintf(stderr, "bench_windows: the export failed\n");
+            return 1;
+        }
         const double ours = t.nsecsElapsed() / 1e6;
         const QString statement = QStringLiteral(
             "SELECT c.CustId, c.CustName, c.MainLinkman, c.Address, v.VocationName, l.LevelName, o.OriginName, "
@@ -259,6 +259,48 @@ int main(int argc, char *argv[])
         std::printf("CSV of %d customers: ours %.0f ms, %s %.0f ms, ratio %.2f; peak memory %lld MB\n",
                     grid.dataRowCount(), ours, server ? "psql --csv" : "sqlite3 -csv", theirs, ours / theirs,
                     peakKb() / 1024);
+        if (args.contains(QStringLiteral("--compare"))) {
+            // The same list written cell by cell through the grid, window by window, as the
+            // exporter did before it streamed: the files must be the same bytes.
+            QStringList captions;
+            for (const GridColumn &c : columns)
+                captions << c.caption;
+            const QString cells = dir.filePath(QStringLiteral("cells.csv"));
+            const double cellMs = timeMs([&] {
+                GridExport::writeCsv(cells, captions, grid.dataRowCount(), [&](int row) {
+                    QList<GridExport::Cell> out;
+                    const int src = grid.sourceRowAt(row);
+                    for (int c = 0; c < columns.size(); ++c)
+                        out << GridExport::Cell{grid.typedValue(src, c), grid.displayText(src, c)};
+                    return out;
+                });
+            });
+            QFile a(csv);
+            QFile b(cells);
+            bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.size() == b.size();
+            while (same && !a.atEnd())
+                same = a.read(1 << 20) == b.read(1 << 20);
+            std::printf("cell by cell through the windows: %.0f ms, %lld bytes, %s\n", cellMs, b.size(),
+                        same ? "the same bytes" : "DIFFERENT BYTES");
+            if (!same)
+                status = 1;
+        }
+        if (args.contains(QStringLiteral("--print"))) {
+            // 打印 of the customer list as its window does it: every row of the open list into the
+            // report's data, then every page laid out (the templates must be in the folder).
+            const PrintEntry *entry = PrintCatalogue::find(QStringLiteral("CustomerList"));
+            QElapsedTimer p;
+            p.start();
+            const ReportData data = ReportData::fromModel(*rs);
+            const double dataMs = p.nsecsElapsed() / 1e6;
+            const qint64 dataPeak = peakKb();
+            const PreparedReport report = ReportJob::prepare(PrintCatalogue::templatePath(*entry), data, nullptr,
+                                                             ReportSources::companyProfile(), QDate());
+            std::printf("print of the customer list: %d rows read in %.0f ms (peak memory %lld MB), %d pages "
+                        "in %.0f ms in all; peak memory %lld MB\n",
+                        data.rowCount(), dataMs, dataPeak / 1024, int(report.pageCount()), p.nsecsElapsed() / 1e6,
+                        peakKb() / 1024);
+        }
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_windows: %s\n", qPrintable(e.message()));
         status = 1;

@@ -3,6 +3,7 @@
 #include "Schema.h"
 
 #include <QAbstractTableModel>
+#include <QByteArrayView>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -127,6 +128,29 @@ public:
     // Every stored row's values of these data columns, in the set's order: one statement for a
     // set in windows (a pending insert left out), else from memory. One list per column.
     QList<QList<QVariant>> columnValues(const QStringList &columns) const;
+    // Every row as value() gives it, in the set's order, for work that needs them all (an
+    // export): a set in windows reads them through one forward-only statement on the embedded
+    // engine and in chunks by keyset on the server, never holding more than a chunk, and
+    // touches none of its windows; a set in memory hands over its rows. The row being edited
+    // gives its pending values and a row being inserted comes last, as in the set. `visit`
+    // returning false stops the reading (streamRows then returns false). Throws DbError.
+    class StreamRow
+    {
+    public:
+        virtual ~StreamRow() = default;
+        // The value of the i-th asked column, as value(row, column) gives it.
+        virtual QVariant value(int i) const = 0;
+        // The text of that cell as UTF-8 without making a QString, when the engine handed it over
+        // as text that value() gives unchanged (a text column, a looked-up name); false for
+        // anything else (NULL, a number, a day, a server row). Valid until the next row.
+        virtual bool utf8(int i, QByteArrayView *text) const
+        {
+            Q_UNUSED(i);
+            Q_UNUSED(text);
+            return false;
+        }
+    };
+    bool streamRows(const QList<int> &columns, const std::function<bool(const StreamRow &row)> &visit) const;
     // The name a lookup column shows for this code, and the data column holding its code.
     QVariant lookupFor(int column, const QVariant &code) const;
     int lookupKeyColumn(int column) const;
@@ -287,6 +311,11 @@ private:
     }
     void relocate(const QList<QVariant> &key, int oldRow);
     void requireWritable() const;
+
+    // RecordSetStream.cpp
+    bool streamSqlite(const QList<int> &columns, const std::function<bool(const StreamRow &)> &visit, bool *done) const;
+    bool streamChunks(const QList<int> &columns, const std::function<bool(const StreamRow &)> &visit) const;
+    QString streamColumns(const QList<int> &wanted, QList<int> *position, int *terms) const;
 
     const TableDef *m_table = nullptr;
     QString m_select;

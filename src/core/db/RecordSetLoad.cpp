@@ -6,6 +6,7 @@
 #include "DbError.h"
 #include "LookupCache.h"
 #include "SqlErrors.h"
+#include "RecordSetSqlite.h"
 
 #include <QDate>
 #include <QPointer>
@@ -262,9 +263,6 @@ public:
         return std::move(m_col);
     }
 
-private:
-    static constexpr qsizetype MaxBytes = 48;
-
     static QVariant textValue(const char *utf8, qsizetype bytes, ColType type, bool asText)
     {
         if (asText)
@@ -296,6 +294,9 @@ private:
                      digits[6] * 10 + digits[7]);
         return true;
     }
+
+private:
+    static constexpr qsizetype MaxBytes = 48;
 
     QVariant earlierAt(qsizetype row) const
     {
@@ -525,49 +526,11 @@ int bindSqlite(sqlite3_stmt *st, int at, const QVariant &value)
 bool readSqlite(const QString &sql, const QVariantMap &params, qsizetype expected, const ColumnTypes &columnTypes,
                 QStringList *names, RecordSetCells *cells)
 {
-    if (Database::dialect().isPostgres())
-        return false;
-    const QVariant handle = Database::connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *db = RecordSetSqlite::handle();
     if (!db)
         return false;
-    const auto fail = [db]() {
-        const QString text = QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" Unable to execute statement");
-        if (SqlErrors::isSqliteBusyCode(sqlite3_extended_errcode(db)))
-            throw DbBusyError(text);
-        throw DbError(text);
-    };
-
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK)
-        fail();
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> st(raw, sqlite3_finalize);
-    if (!st)
-        fail(); // only a comment or blanks
-    if (tail && !QByteArray(tail).trimmed().isEmpty())
-        throw DbError(QStringLiteral("Unable to execute multiple statements at a time"));
-
-    // Placeholders by name, without regard to case; one with no value stays NULL.
-    QHash<QString, QVariant> byName;
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        byName.insert((it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1) : it.key()).toLower(), it.value());
-    const SqlDialect &d = Database::dialect();
-    for (int i = 1, count = sqlite3_bind_parameter_count(st.get()); i <= count; ++i) {
-        const char *name = sqlite3_bind_parameter_name(st.get(), i);
-        if (!name || !*name)
-            continue;
-        auto v = byName.constFind(QString::fromUtf8(name + 1).toLower());
-        if (v == byName.constEnd())
-            continue;
-        // A day must reach the engine in the form the date columns hold.
-        const QVariant value = v->metaType().id() == QMetaType::QDate ? d.toDb(*v, ColType::Date) : *v;
-        if (bindSqlite(st.get(), i, value) != SQLITE_OK)
-            fail();
-    }
+    const RecordSetSqlite::Statement st = RecordSetSqlite::prepare(db, sql, params);
+    const auto fail = [db]() { RecordSetSqlite::fail(db); };
 
     const int n = sqlite3_column_count(st.get());
     for (int c = 0; c < n; ++c)
@@ -627,6 +590,86 @@ bool readSqlite(const QString &sql, const QVariantMap &params, qsizetype expecte
 }
 
 } // namespace
+
+namespace RecordSetSqlite {
+
+sqlite3 *handle()
+{
+    if (Database::dialect().isPostgres())
+        return nullptr;
+    const QVariant handle = Database::connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+void fail(sqlite3 *db)
+{
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" Unable to execute statement");
+    if (SqlErrors::isSqliteBusyCode(sqlite3_extended_errcode(db)))
+        throw DbBusyError(text);
+    throw DbError(text);
+}
+
+Statement prepare(sqlite3 *db, const QString &sql, const QVariantMap &params)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK)
+        fail(db);
+    Statement st(raw, sqlite3_finalize);
+    if (!st)
+        fail(db); // only a comment or blanks
+    if (tail && !QByteArray(tail).trimmed().isEmpty())
+        throw DbError(QStringLiteral("Unable to execute multiple statements at a time"));
+
+    // Placeholders by name, without regard to case; one with no value stays NULL.
+    QHash<QString, QVariant> byName;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        byName.insert((it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1) : it.key()).toLower(), it.value());
+    const SqlDialect &d = Database::dialect();
+    for (int i = 1, count = sqlite3_bind_parameter_count(st.get()); i <= count; ++i) {
+        const char *name = sqlite3_bind_parameter_name(st.get(), i);
+        if (!name || !*name)
+            continue;
+        auto v = byName.constFind(QString::fromUtf8(name + 1).toLower());
+        if (v == byName.constEnd())
+            continue;
+        // A day must reach the engine in the form the date columns hold.
+        const QVariant value = v->metaType().id() == QMetaType::QDate ? d.toDb(*v, ColType::Date) : *v;
+        if (bindSqlite(st.get(), i, value) != SQLITE_OK)
+            fail(db);
+    }
+    return st;
+}
+
+QVariant cell(sqlite3_stmt *st, int c, ColType type, bool known)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER: {
+        const qlonglong i = sqlite3_column_int64(st, c);
+        const bool asIs = !known || type == ColType::Integer || type == ColType::AutoNumber;
+        return asIs ? QVariant(i) : SqlDialect::fromDb(QVariant(i), type);
+    }
+    case SQLITE_FLOAT:
+        return convertCell(QVariant(sqlite3_column_double(st, c)), type, known);
+    case SQLITE_BLOB: {
+        const void *b = sqlite3_column_blob(st, c);
+        const int bytes = sqlite3_column_bytes(st, c);
+        return convertCell(QVariant(QByteArray(static_cast<const char *>(b), bytes)), type, known);
+    }
+    default: {
+        const char *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+        const int bytes = sqlite3_column_bytes(st, c);
+        return ColumnBuilder::textValue(utf8, bytes, type, !known || type == ColType::Text || type == ColType::Memo);
+    }
+    }
+}
+
+} // namespace RecordSetSqlite
 
 // Sets that have loaded rows, for setWithColumns().
 static QList<QPointer<RecordSet>> &loadedSets()

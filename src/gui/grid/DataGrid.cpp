@@ -397,27 +397,14 @@ void DataGrid::startHeaderDrag(int section)
 
 bool DataGrid::exportTo(const QString &path, QString *error)
 {
-    QStringList captions;
-    for (const GridColumn &c : m_model->columns())
-        captions << c.caption;
-    const int rows = m_model->dataRowCount();
-    const int columns = int(captions.size());
-    auto provider = [this, columns](int r) {
-        const int src = m_model->sourceRowAt(r);
-        QList<GridExport::Cell> cells;
-        cells.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            cells << GridExport::Cell{m_model->typedValue(src, c), m_model->displayText(src, c)};
-        return cells;
-    };
-    QProgressDialog progress(tr("正在导出..."), tr("取消"), 0, qMax(rows, 1), this);
+    QProgressDialog progress(tr("正在导出..."), tr("取消"), 0, qMax(m_model->dataRowCount(), 1), this);
     progress.setWindowTitle(tr("导出"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoClose(false);
     QString message;
-    const GridExport::Result result = GridExport::write(
-        path, captions, rows, provider,
+    const GridExport::Result result = m_model->exportTo(
+        path,
         [&progress](int done) {
             progress.setValue(done);
             return !progress.wasCanceled();

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
+#include <QByteArrayView>
 
 // Writing a list as shown on screen to a CSV or XLSX file, independent of any widget: the
 // caller gives the header captions and one row at a time.
@@ -38,5 +40,26 @@ Result write(const QString &path, const QStringList &captions, int rowCount, con
 
 // One CSV field, guarded and quoted as writeCsv writes it.
 QString csvField(const Cell &cell);
+
+// A file written row by row as the rows are read, for lists too large to hold: the same file
+// write() makes of the same cells. Cancelled or failed, it leaves no file and keeps an older
+// one of that name.
+class Sink
+{
+public:
+    virtual ~Sink() = default;
+    // By the path's suffix; null with error set when the file cannot be made. An XLSX of more
+    // than largeRows() rows is written row by row (its texts inline in the sheet) instead of
+    // being held whole until the end.
+    static std::unique_ptr<Sink> open(const QString &path, const QStringList &captions, int rows,
+                                      QString *error = nullptr);
+    static int largeRows();
+    static void setLargeRows(int rows); // for tests; negative: the default (10,000)
+    virtual void add(const Cell &cell) = 0;      // the next cell of the row
+    virtual void addText(QByteArrayView utf8) = 0; // a text cell shown as it is: add({text, text})
+    virtual void endRow() = 0;
+    virtual bool commit(QString *error) = 0;     // false: failed, nothing left
+    virtual void cancel() = 0;                   // nothing left
+};
 
 } // namespace GridExport

@@ -693,15 +693,19 @@ QVariant GridModel::typedValue(int sourceRow, int column) const
     if (!m_rs || column < 0 || column >= m_fields.size() || m_fields[column] < 0)
         return QString();
     const int f = m_fields[column];
-    const QVariant v = m_rs->value(sourceRow, f);
-    if (v.isNull())
+    return typedFor(f, m_rs->value(sourceRow, f));
+}
+
+QVariant GridModel::typedFor(int f, const QVariant &v) const
+{
+    if (!m_rs || f < 0 || v.isNull())
         return QString();
     const ColType t = m_rs->fieldType(f);
     if (t == ColType::Date)
         return v.toDate();
     if (isNumeric(t))
         return v.toDouble();
-    return displayText(sourceRow, column);
+    return formatValue(f, v);
 }
 
 QVariant GridModel::data(const QModelIndex &index, int role) const

@@ -1,5 +1,6 @@
 #pragma once
 #include "GridColumn.h"
+#include "GridExport.h"
 
 #include <QAbstractItemModel>
 #include <QList>
@@ -52,7 +53,15 @@ public:
     QString formatValue(int field, const QVariant &value) const; // a value of that RecordSet column as shown
     // The value behind a cell for export: double for numbers, QDate for dates, else the text.
     QVariant typedValue(int sourceRow, int column) const;
+    QVariant typedFor(int field, const QVariant &value) const; // the same for a value of that RecordSet column
+    int fieldAt(int column) const { return column >= 0 && column < m_fields.size() ? m_fields[column] : -1; }
     bool isNumericColumn(int column) const;
+
+    // The data rows as shown (order, filter, groups flattened) under the captions, to a .csv or
+    // .xlsx file (GridModelExport.cpp). A set in windows is read once through one statement in
+    // its order, never window by window, with memory independent of its rows.
+    GridExport::Result exportTo(const QString &path, const GridExport::Progress &progress = {},
+                                QString *error = nullptr) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
