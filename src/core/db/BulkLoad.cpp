@@ -23,9 +23,9 @@ bool isPostgres() { return Database::dialect().isPostgres(); }
 
 } // namespace
 
-BulkLoad::BulkLoad() : m_sqlite(!isPostgres())
+BulkLoad::BulkLoad(bool tuneConnection) : m_sqlite(!isPostgres()), m_tuned(tuneConnection)
 {
-    if (!m_sqlite)
+    if (!m_sqlite || !m_tuned)
         return;
     m_cacheSize = Sql::scalar(QStringLiteral("PRAGMA cache_size")).toInt();
     // The index pages of a large load stay in memory instead of being written and read back.
@@ -39,7 +39,7 @@ BulkLoad::BulkLoad() : m_sqlite(!isPostgres())
 
 BulkLoad::~BulkLoad()
 {
-    if (!m_sqlite)
+    if (!m_sqlite || !m_tuned)
         return;
     QSqlQuery q(Database::connection());
     q.exec(QStringLiteral("PRAGMA cache_size=%1").arg(m_cacheSize));
