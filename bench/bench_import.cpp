@@ -283,7 +283,8 @@ int main(int argc, char *argv[])
             Database::close();
             engine = toolMs(psql, base + QStringList{QStringLiteral("-c"), QStringLiteral("CREATE TEMP TABLE p (%1)").arg(QString(kCopyColumns).replace(QStringLiteral(","), QStringLiteral(" text,")) + QStringLiteral(" text")),
                                                     QStringLiteral("-c"), copy, QStringLiteral("-c"), QStringLiteral("BEGIN"),
-                                                    QStringLiteral("-c"), QStringLiteral("INSERT INTO tblCustomers (%1, SUser) SELECT p.*, 'Admin' FROM p").arg(kCopyColumns),
+                                                    QStringLiteral("-c"), QStringLiteral("INSERT INTO tblCustomers (%1, SUser) SELECT %2, 'Admin' FROM p")
+                                                                       .arg(kCopyColumns, QString(kCopyColumns).replace(QStringLiteral("CreateDate"), QStringLiteral("CreateDate::date"))),
                                                     QStringLiteral("-c"), QStringLiteral("COMMIT"), tableUri}, "psql reference");
             std::printf("psql \\copy into a plain table: %.0f ms; into tblCustomers as above: %.0f ms\n", theirs, engine);
         } else {

@@ -153,9 +153,13 @@ private:
 class DirectInserter
 {
 public:
-    DirectInserter(Kind kind, const QStringList &columns)
+    DirectInserter(Kind kind, const QStringList &columns, qint64 rebuildIndexesFrom)
         : m_kind(kind)
     {
+        // Once the import has brought at least as many rows as the table held before, the
+        // table's secondary indexes are cheaper made again at the end (a sort) than fed row by
+        // row (a random insert into each of them per row).
+        m_dropIndexesAt = qMax(rebuildIndexesFrom, Sql::scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table(kind))).toLongLong());
         const SqlDialect &d = Database::dialect();
         QStringList cols;
         for (const QString &c : columns)
@@ -179,12 +183,15 @@ public:
             m_insert->bind(i, values.at(i));
         const DbWait::Scope waiting;
         m_insert->exec();
+        if (++m_added == m_dropIndexesAt)
+            m_bulk.suspend({table(m_kind)}, {});
     }
 
     // Before the commit, after the last row (and, for customers, after their keys are stored).
     void finish()
     {
         m_insert.reset();
+        m_bulk.restoreIndexes();
         const QVariantMap after{{QStringLiteral(":after"), m_firstRowid}};
         if (m_kind == Kind::Customers) {
             SearchIndex::addRowsAfter(SearchIndex::Kind::Customer, m_firstRowid);
@@ -206,6 +213,8 @@ public:
 private:
     Kind m_kind;
     qint64 m_firstRowid = 0;
+    qint64 m_dropIndexesAt = 0;
+    qint64 m_added = 0;
     BulkLoad m_bulk{false};
     std::unique_ptr<SqliteStatement> m_insert;
 };
@@ -281,7 +290,7 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
         if (!options.dryRun) {
             tx = std::make_unique<TransactionGuard>();
             if (options.bulk && SqliteStatement::available())
-                direct = std::make_unique<DirectInserter>(kind, columns);
+                direct = std::make_unique<DirectInserter>(kind, columns, options.rebuildIndexesFrom);
             else
                 inserter = std::make_unique<Inserter>(table(kind), columns);
         }

@@ -31,6 +31,9 @@ struct Options {
     // rows, marks and keys); the rows go straight into the table through SQLite's own statement.
     // False takes the row-by-row way, which the server always takes.
     bool bulk = true;
+    // The bulk way drops the table's secondary indexes and makes them again at the end once this
+    // many rows, and at least as many as the table held, are in.
+    qint64 rebuildIndexesFrom = 5000;
     // Called with the row checker before the first row, to add checks of the caller's own.
     std::function<void(RowChecker &)> prepareChecker;
 };
