@@ -715,6 +715,8 @@ void TestImport::bulkMatchesRowByRow()
                                                "UNION ALL SELECT c.relname, t.tgname, t.tgenabled::text || ' ' || pg_get_triggerdef(t.oid) "
                                                "FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE NOT t.tgisinternal ORDER BY 1, 2")
                               : QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name"));
+        if (!pg) // the connection's own settings again
+            st.schema << Sql::scalar(QStringLiteral("PRAGMA journal_mode")).toString() << Sql::scalar(QStringLiteral("PRAGMA cache_size")).toString();
         for (const QString &c : std::as_const(codes))
             if (QDir(FileArea::customerFolder(c)).exists())
                 st.folders << c;

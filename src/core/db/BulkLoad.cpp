@@ -23,13 +23,13 @@ bool isPostgres() { return Database::dialect().isPostgres(); }
 
 } // namespace
 
-BulkLoad::BulkLoad(bool tuneConnection) : m_sqlite(!isPostgres()), m_tuned(tuneConnection)
+BulkLoad::BulkLoad(bool tuneConnection, int cacheKiB) : m_sqlite(!isPostgres()), m_tuned(tuneConnection)
 {
     if (!m_sqlite || !m_tuned)
         return;
     m_cacheSize = Sql::scalar(QStringLiteral("PRAGMA cache_size")).toInt();
     // The index pages of a large load stay in memory instead of being written and read back.
-    Sql::exec(QStringLiteral("PRAGMA cache_size=-262144"));
+    Sql::exec(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB));
     // Only when no other connection has the file open; otherwise the load goes through the WAL.
     const QString before = Sql::scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
     if (before == QLatin1String("wal")

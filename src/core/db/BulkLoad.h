@@ -23,8 +23,8 @@ public:
     };
 
     // tuneConnection false: only suspends (a writer inside its transaction already, whose
-    // connection settings cannot change there any more).
-    explicit BulkLoad(bool tuneConnection = true);
+    // connection settings cannot change there any more). cacheKiB: the page cache of the load.
+    explicit BulkLoad(bool tuneConnection = true, int cacheKiB = 262144);
     ~BulkLoad(); // the connection's own settings again
     BulkLoad(const BulkLoad &) = delete;
     BulkLoad &operator=(const BulkLoad &) = delete;

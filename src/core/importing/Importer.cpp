@@ -266,9 +266,6 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
             options.prepareChecker(checker);
         const QStringList columns = checker.columns() + QStringList{QStringLiteral("SUser")};
 
-        std::unique_ptr<TransactionGuard> tx;
-        std::unique_ptr<Inserter> inserter;
-        std::unique_ptr<DirectInserter> direct;
         // A large import into the embedded file touches every index of the table in a random
         // order: with the engine's small default page cache those pages would be written out to
         // the WAL and read back again and again. The cache is widened for the import only.
@@ -282,6 +279,15 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
             if (!options.dryRun && embedded)
                 QSqlQuery(Database::connection()).exec(QStringLiteral("PRAGMA cache_size = %1").arg(oldCache));
         });
+        // The bulk way on SQLite also writes through a rollback journal instead of the WAL when
+        // no other connection has the file open: a WAL would receive every page of the import
+        // once more and then copy it into the file. Set before the transaction, back after it.
+        std::optional<BulkLoad> journal;
+        if (!options.dryRun && embedded && options.bulk && SqliteStatement::available())
+            journal.emplace(true, 65536);
+        std::unique_ptr<TransactionGuard> tx;
+        std::unique_ptr<Inserter> inserter;
+        std::unique_ptr<DirectInserter> direct;
         // Likely duplicates of new customers, against the index brought up to date before
         // the import's own transaction begins.
         std::unique_ptr<ImportDuplicates> duplicates;
