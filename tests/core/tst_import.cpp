@@ -784,7 +784,7 @@ void TestImport::commandLine()
 
     const QString report = m_files->filePath("cli-refused.csv");
     const auto done = run({"--skip-bad", "--report", report});
-    QCOMPARE(done.first, 0);
+    QVERIFY2(done.first == 0, qPrintable(done.second));
     QVERIFY2(done.second.contains(QStringLiteral("读入 3 行，导入 2 行，拒绝 1 行")), qPrintable(done.second));
     QCOMPARE(column(QStringLiteral("SELECT CustId FROM tblCustomers WHERE SUser = 'u1' ORDER BY CustId")), (QStringList{"CL1", "CL3"}));
     QVERIFY(QFileInfo::exists(report));
