@@ -80,7 +80,7 @@ public:
     void write(const QList<DuplicateIndex::Key> &keys)
     {
         // SQLite's own statement, a key at a time, where db is the program's connection.
-        if (!m_raw && m_rawChecked == false) {
+        if (!m_rawChecked) {
             m_rawChecked = true;
             if (SqliteStatement::available() && m_db.connectionName() == Database::connection().connectionName())
                 m_raw = std::make_unique<SqliteStatement>(insertKeysSql(1));
