@@ -4,7 +4,9 @@
 // Prints the ratios (ours / sqlite3; the sqlite3 time includes starting the tool) and the peak
 // memory of each import (the process's resident high-water mark, reset before each one). The
 // record folders the import makes after its commit are timed on their own ("folders ms").
-//   bench_import [--customers N]
+//   bench_import [--customers N] [--only CSV|XLSX] [--server postgresql://...]
+// With --server the rows go into new databases of that server, against psql's "\copy" of the
+// CSV into a plain table.
 #include "BenchSupport.h"
 
 #include "db/Database.h"
@@ -25,6 +27,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
+#include <memory>
 #include <xlsxwriter.h>
 
 namespace {
@@ -135,14 +139,33 @@ double peakMb()
 
 struct Run {
     double ms = 0;
+    double cpuMs = 0; // the process's processor time: steadier than the clock on a busy machine
     double mb = 0;
     double folderMs = 0;
     Importer::Result result;
 };
 
+// Seconds of the monotonic clock, which `perf record -k mono` stamps its samples with: the span
+// of one import, for `perf report --time START,END`.
+double monotonicS()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 Run importFile(const QString &path)
 {
     Run run;
+    const double started = monotonicS();
+    const double cpuStarted = cpuMs();
     resetPeak();
     QElapsedTimer t;
     t.start();
@@ -160,7 +183,9 @@ Run importFile(const QString &path)
     options.makeFolders = false;
     run.result = Importer::run(*reader, mapping, options);
     run.ms = t.nsecsElapsed() / 1e6;
+    run.cpuMs = cpuMs() - cpuStarted;
     run.mb = peakMb();
+    std::fprintf(stderr, "%s: import from %.6f to %.6f (monotonic s)\n", qPrintable(QFileInfo(path).suffix()), started, monotonicS());
     // The record folders the import makes after its commit, timed on their own: they are the
     // file system's work, one mkdir per new customer.
     QElapsedTimer f;
@@ -172,26 +197,66 @@ Run importFile(const QString &path)
     return run;
 }
 
+// Milliseconds a command-line tool takes to run, its start included; throws when it fails.
+double toolMs(const QString &program, const QStringList &arguments, const char *what)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, arguments);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw DbError(QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromLocal8Bit(p.readAllStandardError())));
+    return t.nsecsElapsed() / 1e6;
+}
+
+const QString kCopyColumns = QStringLiteral("CustId, CustName, VocationID, OriginID, LevelID, StateId, CreateDate, OperaterID, "
+                                            "Telephone, Email, Address, Memo");
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     using namespace Bench;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
     const Options options = parseOptions(argc, argv, 1);
-    const QString sqlite3 = findSqlite3("bench_import");
-    if (sqlite3.isEmpty())
+    const bool server = !options.server.isEmpty();
+    const QString sqlite3 = server ? QString() : findSqlite3("bench_import");
+    const QString psql = server ? findPsql("bench_import", options.server) : QString();
+    if (server ? psql.isEmpty() : sqlite3.isEmpty())
         return 1;
+    // On a server every database the run makes is dropped at the end, whatever happened.
+    QStringList serverDbs;
+    const auto dropServerDbs = [&] {
+        for (const QString &name : std::as_const(serverDbs))
+            dropServerDatabase("bench_import", psql, options.server, name);
+        serverDbs.clear();
+    };
+    // A new program database (a file of its own, or a database of the server) with the lists
+    // the rows name, left open.
+    QList<std::shared_ptr<QTemporaryDir>> homes;
+    const auto newHome = [&](const QString &suffix) {
+        homes << std::make_shared<QTemporaryDir>();
+        bool made = false;
+        if (server) {
+            serverDbs << serverDatabaseName() + suffix;
+            made = createServerDatabase("bench_import", psql, homes.last()->path(), options.server, serverDbs.last());
+        } else {
+            made = createDatabase("bench_import", homes.last()->path());
+        }
+        if (!made)
+            throw DbError(QStringLiteral("cannot make a program database"));
+        InitialData::seed(QString());
+        seedLists();
+        Session::setCurrentUserId(QStringLiteral("Admin"));
+    };
+    const auto wanted = [&](const char *name) { return options.only.isEmpty() || QString::fromLatin1(name).contains(options.only, Qt::CaseInsensitive); };
     QTemporaryDir dir;
-    if (!createDatabase("bench_import", dir.path()))
-        return 1;
     const int n = options.customers;
     const QString csv = dir.filePath(QStringLiteral("customers.csv"));
     const QString xlsx = dir.filePath(QStringLiteral("customers.xlsx"));
     try {
-        InitialData::seed(QString());
-        seedLists();
-        Session::setCurrentUserId(QStringLiteral("Admin"));
         const double genMs = timeMs([&] {
             if (!writeCsv(csv, n) || !writeXlsx(xlsx, n))
                 throw DbError(QStringLiteral("cannot write the files"));
@@ -199,69 +264,68 @@ int main(int argc, char *argv[])
         std::printf("files: %d customers, CSV %.1f MB, XLSX %.1f MB, written in %.1f s\n", n,
                     QFileInfo(csv).size() / 1048576.0, QFileInfo(xlsx).size() / 1048576.0, genMs / 1000);
 
-        // sqlite3's own import of the same CSV into a plain table of a new database file.
-        const QString plain = dir.filePath(QStringLiteral("plain.db"));
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        p.start(sqlite3, {plain, QStringLiteral(".mode csv"), QStringLiteral(".import %1 customers").arg(csv)});
-        if (!p.waitForFinished(600000) || p.exitCode() != 0)
-            throw DbError(QStringLiteral("sqlite3 .import failed: ") + QString::fromLocal8Bit(p.readAllStandardError()));
-        const double theirs = t.nsecsElapsed() / 1e6;
+        // The tool's own import of the same CSV into a plain table of a new database, and what
+        // the engine alone needs to store the same rows in the program's table, with its indexes
+        // and the triggers of the search box and the duplicate marks: the CSV into a plain table
+        // of a new program database, copied over in one transaction (no checks, reference lists
+        // not resolved).
+        double theirs = 0, engine = 0;
+        if (server) {
+            newHome(QStringLiteral("_plain"));
+            const QString plainUri = serverDatabaseUri(options.server, serverDbs.last());
+            Database::close();
+            const QStringList base{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")};
+            toolMs(psql, base + QStringList{QStringLiteral("-c"), QStringLiteral("CREATE TABLE p (%1)").arg(QString(kCopyColumns).replace(QStringLiteral(","), QStringLiteral(" text,")) + QStringLiteral(" text")), plainUri}, "psql");
+            const QString copy = QStringLiteral("\\copy p (%1) FROM '%2' WITH (FORMAT csv, HEADER true)").arg(kCopyColumns, csv);
+            theirs = toolMs(psql, base + QStringList{QStringLiteral("-c"), copy, plainUri}, "psql \\copy");
+            newHome(QStringLiteral("_table"));
+            const QString tableUri = serverDatabaseUri(options.server, serverDbs.last());
+            Database::close();
+            engine = toolMs(psql, base + QStringList{QStringLiteral("-c"), QStringLiteral("CREATE TEMP TABLE p (%1)").arg(QString(kCopyColumns).replace(QStringLiteral(","), QStringLiteral(" text,")) + QStringLiteral(" text")),
+                                                    QStringLiteral("-c"), copy, QStringLiteral("-c"), QStringLiteral("BEGIN"),
+                                                    QStringLiteral("-c"), QStringLiteral("INSERT INTO tblCustomers (%1, SUser) SELECT %2, 'Admin' FROM p")
+                                                                       .arg(kCopyColumns, QString(kCopyColumns).replace(QStringLiteral("CreateDate"), QStringLiteral("CreateDate::date"))),
+                                                    QStringLiteral("-c"), QStringLiteral("COMMIT"), tableUri}, "psql reference");
+            std::printf("psql \\copy into a plain table: %.0f ms; into tblCustomers as above: %.0f ms\n", theirs, engine);
+        } else {
+            const QString plain = dir.filePath(QStringLiteral("plain.db"));
+            theirs = toolMs(sqlite3, {plain, QStringLiteral(".mode csv"), QStringLiteral(".import %1 customers").arg(csv)}, "sqlite3 .import");
+            newHome(QStringLiteral("_table"));
+            const QString referenceFile = AppPaths::defaultDatabaseFile();
+            Database::close();
+            engine = toolMs(sqlite3, {referenceFile, QStringLiteral(".mode csv"), QStringLiteral(".import %1 p").arg(csv),
+                                      QStringLiteral("BEGIN"),
+                                      QStringLiteral("INSERT INTO tblCustomers (%1, SUser) SELECT * , 'Admin' FROM p").arg(kCopyColumns),
+                                      QStringLiteral("DROP TABLE p"), QStringLiteral("COMMIT")}, "sqlite3 reference");
+            std::printf("sqlite3 .import into a plain table: %.0f ms; into tblCustomers as above: %.0f ms\n", theirs, engine);
+        }
+        const char *toolName = server ? "psql ms" : "sqlite3 ms";
 
-        // What the engine alone needs to store the same rows in the program's table, with its
-        // indexes and the triggers of the search box and the duplicate marks: sqlite3 imports
-        // the CSV into a plain table of a new program database and copies it over in one
-        // transaction (no checks, reference lists not resolved).
-        QTemporaryDir reference;
-        if (!createDatabase("bench_import", reference.path()))
-            return 1;
-        InitialData::seed(QString());
-        seedLists();
-        const QString referenceFile = AppPaths::defaultDatabaseFile();
-        Database::close();
-        QProcess r;
-        r.setStandardOutputFile(QProcess::nullDevice());
-        t.restart();
-        r.start(sqlite3, {referenceFile, QStringLiteral(".mode csv"), QStringLiteral(".import %1 p").arg(csv),
-                          QStringLiteral("BEGIN"),
-                          QStringLiteral("INSERT INTO tblCustomers (CustId, CustName, VocationID, OriginID, LevelID, StateId, "
-                                         "CreateDate, OperaterID, Telephone, Email, Address, Memo, SUser) SELECT * , 'Admin' FROM p"),
-                          QStringLiteral("DROP TABLE p"), QStringLiteral("COMMIT")});
-        if (!r.waitForFinished(600000) || r.exitCode() != 0)
-            throw DbError(QStringLiteral("sqlite3 reference failed: ") + QString::fromLocal8Bit(r.readAllStandardError()));
-        const double engine = t.nsecsElapsed() / 1e6;
-        std::printf("sqlite3 .import into a plain table: %.0f ms; into tblCustomers as above: %.0f ms\n", theirs, engine);
+        // Each file into a new database of its own.
+        QList<std::pair<const char *, Run>> runs;
+        int storedRows = 0;
+        for (const auto &[name, path] : {std::pair<const char *, QString>{"CSV import (checked)", csv},
+                                         std::pair<const char *, QString>{"XLSX import (checked)", xlsx}}) {
+            if (!wanted(name))
+                continue;
+            newHome(QStringLiteral("_%1").arg(runs.size()));
+            runs.append({name, importFile(path)});
+            storedRows = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers")).toInt();
+        }
 
-        // Back to the first database for the CSV import.
-        Session::setAppDir(dir.path());
-        QString error;
-        if (!Database::open(AppPaths::defaultDatabaseFile(), &error))
-            throw DbError(error);
-
-        const Run fromCsv = importFile(csv);
-        // The workbook goes into a second new database, as the CSV went into the first.
-        QTemporaryDir second;
-        if (!createDatabase("bench_import", second.path()))
-            return 1;
-        InitialData::seed(QString());
-        seedLists();
-        const Run fromXlsx = importFile(xlsx);
-        const int storedRows = Sql::scalar(QStringLiteral("SELECT COUNT(*) FROM tblCustomers")).toInt();
-
-        std::printf("%-26s %10s %10s %8s %12s %10s %12s %10s\n", "case", "ours ms", "sqlite3 ms", "ratio", "ratio table",
-                    "peak MB", "folders ms", "dup rows");
-        for (const auto &[name, r] : {std::pair<const char *, const Run &>{"CSV import (checked)", fromCsv},
-                                      std::pair<const char *, const Run &>{"XLSX import (checked)", fromXlsx}})
-            std::printf("%-26s %10.0f %10.0f %8.2f %12.2f %10.0f %12.0f %10lld\n", name, r.ms, theirs, r.ms / theirs,
-                        r.ms / engine, r.mb, r.folderMs, static_cast<long long>(r.result.duplicates.size()));
+        std::printf("%-26s %10s %10s %10s %8s %12s %10s %12s %10s\n", "case", "ours ms", "ours cpu", toolName, "ratio",
+                    "ratio table", "peak MB", "folders ms", "dup rows");
+        for (const auto &[name, r] : std::as_const(runs))
+            std::printf("%-26s %10.0f %10.0f %10.0f %8.2f %12.2f %10.0f %12.0f %10lld\n", name, r.ms, r.cpuMs, theirs,
+                        r.ms / theirs, r.ms / engine, r.mb, r.folderMs, static_cast<long long>(r.result.duplicates.size()));
         std::printf("rows stored: %d (target: ratio <= 3, peak <= 300 MB)\n", storedRows);
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_import: %s\n", qPrintable(e.message()));
         Database::close();
+        dropServerDbs();
         return 1;
     }
     Database::close();
+    dropServerDbs();
     return 0;
 }

@@ -10,12 +10,14 @@
 #include "importing/RowChecker.h"
 #include "importing/TableReader.h"
 #include "maintenance/FileArea.h"
+#include "search/SearchIndex.h"
 #include "session/Session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -182,6 +184,8 @@ private slots:
     void likelyDuplicatesListed_data();
     void likelyDuplicatesListed();
     void contactRows();
+    void bulkMatchesRowByRow_data();
+    void bulkMatchesRowByRow();
     void commandLine();
     void olderDatabaseGivesAdministratorsTheRight();
 
@@ -586,6 +590,177 @@ void TestImport::contactRows()
     QCOMPARE(logLines(), QStringList{"系统设置-数据导入-导入联系人：读入 8 行，导入 2 行，拒绝 6 行"});
 }
 
+void TestImport::bulkMatchesRowByRow_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<int>("cancelAt"); // rows read when cancel is pressed; 0 never
+    QTest::addColumn<bool>("xlsx");
+    QTest::addColumn<int>("rebuildIndexesFrom");
+    const int customers = int(ImportFields::Kind::Customers), contacts = int(ImportFields::Kind::Contacts);
+    const int skip = int(Importer::Policy::SkipBad), all = int(Importer::Policy::AllOrNothing);
+    QTest::newRow("customers, skip bad rows") << customers << skip << 0 << false << 5000;
+    QTest::newRow("customers, indexes made again") << customers << skip << 0 << false << 1;
+    QTest::newRow("customers from a workbook") << customers << skip << 0 << true << 5000;
+    QTest::newRow("customers, all or nothing with a bad row") << customers << all << 0 << false << 1;
+    QTest::newRow("customers, cancelled") << customers << skip << 6 << false << 1;
+    QTest::newRow("contacts, skip bad rows") << contacts << skip << 0 << false << 1;
+}
+
+// The bulk way (rows straight into the table, the search and duplicate-mark triggers
+// suspended and their rows written once) leaves what the row-by-row way leaves: the rows,
+// the search rows with their ids and full-text terms, the duplicate keys and marks, the
+// triggers, refusals, notices, folders and log line; and the same again after the catch-ups.
+void TestImport::bulkMatchesRowByRow()
+{
+    QFETCH(int, kind);
+    QFETCH(int, policy);
+    QFETCH(int, cancelAt);
+    QFETCH(bool, xlsx);
+    QFETCH(int, rebuildIndexesFrom);
+    const bool customers = ImportFields::Kind(kind) == ImportFields::Kind::Customers;
+    QStringList header;
+    Rows rows;
+    QStringList codes;
+    if (customers) {
+        header = kHeader + QStringList{QStringLiteral("公司电话"), QStringLiteral("Email邮箱")};
+        const auto r = [](const QString &code, const QString &name, const QString &phone, const QString &mail = QString()) {
+            return row(code, name) << phone << mail;
+        };
+        rows = {r("N1", "北京测试有限公司", "010-12345678", "a@example.com"),
+                r("N2", "老客户", "", ""),                      // a stored customer's name
+                r("N3", "上海新星", "+86 21 5555 0000"),
+                r("N4", "", "021-55550000"),                    // refused
+                r("N5", "上海新星有限公司", "(021) 5555-0000"), // an earlier row by name and number
+                r("C-OLD", "已有", ""),                         // refused: stored code
+                r("N7", "广州某某", "13800138000"),              // a contact was stored under this code
+                r("N8", "深圳某某", "0755-8888 0000; 13900001111")};
+        for (const QStringList &cells : rows)
+            codes << cells.first();
+    } else {
+        header = {"联系人代码", "姓名", "客户", "手机", "电子邮件"};
+        rows = {{"M1", "王五", "C-OLD", "13800138000", "w@example.com"},
+                {"M2", "赵六", "老客户", "", ""},
+                {"M3", "钱七", "同名公司", "", ""}, // refused
+                {"M4", "孙八", "C-TWIN1", "021-55550000", ""}};
+        codes = {"C-OLD", "C-TWIN1", "C-TWIN2"};
+    }
+    const bool pg = Database::dialect().isPostgres();
+    struct State {
+        QStringList result, data, search, fullText, keys, marks, schema, folders, log, afterCatchUp;
+    };
+    const auto rowsOf = [](const QString &sql) {
+        QStringList out;
+        QSqlQuery q = Sql::exec(sql);
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const auto searchRows = [&] {
+        return rowsOf(pg ? QStringLiteral("SELECT kind, code, owner, name, phone, email, address, pinyin FROM qxrSearch ORDER BY kind, code")
+                         : QStringLiteral("SELECT id, kind, code, owner, name, phone, email, address, pinyin, chars FROM qxrSearch ORDER BY id"));
+    };
+    const auto importWith = [&](bool bulk) {
+        State st;
+        m_env.reset(); // the one connection closes before the next environment opens it
+        m_env = std::make_unique<TestEnv>();
+        if (!m_env->ok())
+            return st;
+        Session::setCurrentUserId(QStringLiteral("u1"));
+        seedLists();
+        Sql::exec(QStringLiteral("INSERT INTO tblLinkmans (LinkmanID, Name, CustID, Mobile, SUser) VALUES ('LX', '早到', 'N7', '13700001111', 'u9')"));
+        DuplicateIndex::catchUp(Database::connection());
+        const QString path = xlsx ? writeXlsx(m_files->filePath(bulk ? "bulk.xlsx" : "rows.xlsx"), header, rows)
+                                  : writeCsv(m_files->filePath(bulk ? "bulk.csv" : "rows.csv"), header, rows, "UTF-8");
+        QString error;
+        std::unique_ptr<TableReader> reader = TableReader::open(path, 0, &error);
+        QStringList fileHeader;
+        reader->next(&fileHeader);
+        ImportMapping mapping(ImportFields::Kind(kind), fileHeader);
+        mapping.propose();
+        Importer::Options options;
+        options.policy = Importer::Policy(policy);
+        options.userId = QStringLiteral("u1");
+        options.bulk = bulk;
+        options.rebuildIndexesFrom = rebuildIndexesFrom;
+        // The importer asks every 200 rows and at the end; the end is where cancel is tested.
+        const Importer::Result r = Importer::run(*reader, mapping, options, [&](int permille, qint64 n) {
+            return cancelAt == 0 || permille < 1000 || n < cancelAt;
+        });
+        st.result << r.summary() << r.error << QString::number(r.imported) << r.folders;
+        for (const Importer::Refusal &f : r.refusals)
+            st.result << QStringLiteral("refused %1 %2").arg(f.line).arg(f.reason);
+        for (const Importer::Refusal &f : r.duplicates)
+            st.result << QStringLiteral("duplicate %1 %2").arg(f.line).arg(f.reason);
+        st.data = rowsOf(QStringLiteral("SELECT * FROM tblCustomers ORDER BY CustId"))
+            + rowsOf(QStringLiteral("SELECT * FROM tblLinkmans ORDER BY LinkmanID"));
+        st.search = searchRows();
+        if (!pg) {
+            // Every term of both full-text indexes at every place, and their own consistency check.
+            for (const char *fts : {"qxrSearchFts", "qxrSearchWords"}) {
+                Sql::exec(QStringLiteral("CREATE VIRTUAL TABLE temp.v_%1 USING fts5vocab(main, %1, 'instance')").arg(QLatin1String(fts)));
+                Sql::exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(QLatin1String(fts)));
+                st.fullText += rowsOf(QStringLiteral("SELECT * FROM temp.v_%1 ORDER BY 1, 2, 3, 4").arg(QLatin1String(fts)));
+            }
+            st.fullText += rowsOf(QStringLiteral("SELECT 'fts', k, v FROM qxrSearchFts_config UNION ALL "
+                                                 "SELECT 'words', k, v FROM qxrSearchWords_config ORDER BY 1, 2"));
+        }
+        st.keys = rowsOf(QStringLiteral("SELECT CustID, KeyKind, KeyValue FROM qxrDupKey ORDER BY 1, 2, 3"));
+        st.marks = rowsOf(QStringLiteral("SELECT CustID FROM qxrDupDirty ORDER BY 1"));
+        st.schema = rowsOf(pg ? QStringLiteral("SELECT tablename, indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                               "UNION ALL SELECT c.relname, t.tgname, t.tgenabled::text || ' ' || pg_get_triggerdef(t.oid) "
+                                               "FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE NOT t.tgisinternal ORDER BY 1, 2")
+                              : QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name"));
+        if (!pg) // the connection's own settings again
+            st.schema << Sql::scalar(QStringLiteral("PRAGMA journal_mode")).toString() << Sql::scalar(QStringLiteral("PRAGMA cache_size")).toString();
+        for (const QString &c : std::as_const(codes))
+            if (QDir(FileArea::customerFolder(c)).exists())
+                st.folders << c;
+        st.log = logLines();
+        // What the first search and duplicate look-ups do afterwards.
+        SearchIndex::catchUp();
+        DuplicateIndex::catchUp(Database::connection());
+        st.afterCatchUp = searchRows() + rowsOf(QStringLiteral("SELECT CustID, KeyKind, KeyValue FROM qxrDupKey ORDER BY 1, 2, 3"))
+            + rowsOf(QStringLiteral("SELECT CustID FROM qxrDupDirty ORDER BY 1"));
+        return st;
+    };
+    const State rowByRow = importWith(false);
+    QXR_REQUIRE_ENV(*m_env);
+    const State bulk = importWith(true);
+    QXR_REQUIRE_ENV(*m_env);
+
+    QCOMPARE(bulk.result, rowByRow.result);
+    QCOMPARE(bulk.data, rowByRow.data);
+    QCOMPARE(bulk.search, rowByRow.search);
+    QCOMPARE(bulk.fullText, rowByRow.fullText);
+    QCOMPARE(bulk.keys, rowByRow.keys);
+    QCOMPARE(bulk.marks, rowByRow.marks);
+    QCOMPARE(bulk.schema, rowByRow.schema);
+    QCOMPARE(bulk.folders, rowByRow.folders);
+    QCOMPARE(bulk.log, rowByRow.log);
+    QCOMPARE(bulk.afterCatchUp, rowByRow.afterCatchUp);
+    // The fixture reaches what it is there for.
+    const bool stored = policy == int(Importer::Policy::SkipBad) && cancelAt == 0;
+    QCOMPARE(bulk.data.size(), 4 + (stored ? (customers ? 6 : 3) : 0));
+    if (!stored)
+        return;
+    QVERIFY(bulk.search.size() > 5);
+    if (customers) {
+        QVERIFY(bulk.keys.contains(QStringLiteral("N8|P|13900001111")));
+        QCOMPARE(bulk.marks, QStringList{"N7"}); // its contact's number waits for the catch-up
+        QCOMPARE(bulk.folders.size(), 6);
+        QVERIFY(bulk.result.filter(QStringLiteral("duplicate")).size() >= 2);
+        if (!pg)
+            QVERIFY(!bulk.fullText.filter(QStringLiteral("北京测")).isEmpty());
+    } else {
+        QCOMPARE(bulk.marks, (QStringList{"C-OLD", "C-TWIN1"}));
+    }
+}
+
 // The command line once, as a script would run it: a dry run stores nothing, then the import.
 void TestImport::commandLine()
 {
@@ -609,7 +784,7 @@ void TestImport::commandLine()
 
     const QString report = m_files->filePath("cli-refused.csv");
     const auto done = run({"--skip-bad", "--report", report});
-    QCOMPARE(done.first, 0);
+    QVERIFY2(done.first == 0, qPrintable(done.second));
     QVERIFY2(done.second.contains(QStringLiteral("读入 3 行，导入 2 行，拒绝 1 行")), qPrintable(done.second));
     QCOMPARE(column(QStringLiteral("SELECT CustId FROM tblCustomers WHERE SUser = 'u1' ORDER BY CustId")), (QStringList{"CL1", "CL3"}));
     QVERIFY(QFileInfo::exists(report));

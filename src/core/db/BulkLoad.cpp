@@ -23,23 +23,31 @@ bool isPostgres() { return Database::dialect().isPostgres(); }
 
 } // namespace
 
-BulkLoad::BulkLoad() : m_sqlite(!isPostgres())
+BulkLoad::BulkLoad(bool tuneConnection, int cacheKiB) : m_sqlite(!isPostgres()), m_tuned(tuneConnection)
 {
-    if (!m_sqlite)
+    if (!m_sqlite || !m_tuned)
         return;
     m_cacheSize = Sql::scalar(QStringLiteral("PRAGMA cache_size")).toInt();
     // The index pages of a large load stay in memory instead of being written and read back.
-    Sql::exec(QStringLiteral("PRAGMA cache_size=-262144"));
+    Sql::exec(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB));
     // Only when no other connection has the file open; otherwise the load goes through the WAL.
+    // Asked without waiting: another workstation's connection makes it busy, not slow.
     const QString before = Sql::scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
-    if (before == QLatin1String("wal")
-        && Sql::scalar(QStringLiteral("PRAGMA journal_mode=DELETE")).toString().toLower() == QLatin1String("delete"))
-        m_journal = before;
+    if (before == QLatin1String("wal")) {
+        const QString busy = Sql::scalar(QStringLiteral("PRAGMA busy_timeout")).toString();
+        QSqlQuery q(Database::connection());
+        q.exec(QStringLiteral("PRAGMA busy_timeout=0"));
+        if (q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next()
+            && q.value(0).toString().toLower() == QLatin1String("delete"))
+            m_journal = before;
+        q.finish();
+        q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(busy.toInt()));
+    }
 }
 
 BulkLoad::~BulkLoad()
 {
-    if (!m_sqlite)
+    if (!m_sqlite || !m_tuned)
         return;
     QSqlQuery q(Database::connection());
     q.exec(QStringLiteral("PRAGMA cache_size=%1").arg(m_cacheSize));

@@ -22,7 +22,9 @@ public:
         QString table, name;
     };
 
-    BulkLoad();
+    // tuneConnection false: only suspends (a writer inside its transaction already, whose
+    // connection settings cannot change there any more). cacheKiB: the page cache of the load.
+    explicit BulkLoad(bool tuneConnection = true, int cacheKiB = 262144);
     ~BulkLoad(); // the connection's own settings again
     BulkLoad(const BulkLoad &) = delete;
     BulkLoad &operator=(const BulkLoad &) = delete;
@@ -35,6 +37,7 @@ public:
 
 private:
     bool m_sqlite = true;
+    bool m_tuned = true;
     int m_cacheSize = 0;
     QString m_journal;
     QList<QPair<QString, QString>> m_indexes;  // table, CREATE INDEX statement

@@ -1,6 +1,7 @@
 #include "DuplicateIndex.h"
 #include "DuplicateKeys.h"
 
+#include "db/Database.h"
 #include "db/SqlDialect.h"
 #include "db/SqlErrors.h"
 #include "db/SqliteStatement.h"
@@ -78,6 +79,22 @@ public:
 
     void write(const QList<DuplicateIndex::Key> &keys)
     {
+        // SQLite's own statement, a key at a time, where db is the program's connection.
+        if (!m_rawChecked) {
+            m_rawChecked = true;
+            if (SqliteStatement::available() && m_db.connectionName() == Database::connection().connectionName())
+                m_raw = std::make_unique<SqliteStatement>(insertKeysSql(1));
+        }
+        if (m_raw) {
+            const DbWait::Scope waiting;
+            for (const DuplicateIndex::Key &k : keys) {
+                m_raw->bind(0, k.custId);
+                m_raw->bind(1, k.kind);
+                m_raw->bind(2, k.value);
+                m_raw->exec();
+            }
+            return;
+        }
         qsizetype from = 0;
         for (; keys.size() - from >= kRowsPerInsert; from += kRowsPerInsert) {
             if (!m_full)
@@ -116,6 +133,8 @@ private:
 
     QSqlDatabase m_db;
     std::optional<QSqlQuery> m_full, m_one;
+    std::unique_ptr<SqliteStatement> m_raw;
+    bool m_rawChecked = false;
 };
 
 // The statements of a catch-up, prepared once for all its rounds: the engine's parser spends
@@ -298,47 +317,69 @@ int catchUp(QSqlDatabase db, bool insideTransaction)
 }
 
 Holders::Holders(QSqlDatabase db)
-    : m_query(db)
+    : m_db(db)
 {
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(QStringLiteral("SELECT k.KeyValue, c.CustId, c.CustName, c.Telephone, c.MainTelephone, c.SUser "
-                                        "FROM qxrDupKey k JOIN tblCustomers c ON c.CustId = k.CustID "
-                                        "WHERE k.KeyKind = ? AND k.KeyValue IN (%1) ORDER BY c.CustId")
-                             .arg(placeholders(kBatch))))
-        SqlErrors::raise(m_query.lastError());
+    QSqlQuery q = run(db, QStringLiteral("SELECT k.KeyKind, k.KeyValue, k.CustID FROM qxrDupKey k "
+                                         "JOIN tblCustomers c ON c.CustId = k.CustID"));
+    while (q.next())
+        m_holders.insert(q.value(0).toString() + QLatin1Char('\x1f') + q.value(1).toString(), q.value(2).toString());
 }
 
 QList<std::pair<int, DuplicateCandidate>> Holders::find(const QList<Key> &keys)
 {
     QList<std::pair<int, DuplicateCandidate>> out;
-    // kBatch values of one kind per execution; a short round is filled with NULL.
+    // The customers holding these keys that are not read yet, kBatch a statement; a short
+    // round is filled with NULL.
+    QStringList unread;
+    QSet<QString> asked;
+    for (const Key &k : keys)
+        for (auto it = m_holders.constFind(k.kind + QLatin1Char('\x1f') + k.value);
+             it != m_holders.cend() && it.key() == k.kind + QLatin1Char('\x1f') + k.value; ++it)
+            if (!m_customers.contains(it.value()) && !asked.contains(it.value())) {
+                asked.insert(it.value());
+                unread << it.value();
+            }
+    for (qsizetype from = 0; from < unread.size(); from += kBatch) {
+        if (!m_details) {
+            m_details.emplace(m_db);
+            m_details->setForwardOnly(true);
+            if (!m_details->prepare(QStringLiteral("SELECT CustId, CustName, Telephone, MainTelephone, SUser FROM tblCustomers "
+                                                   "WHERE CustId IN (%1)").arg(placeholders(kBatch))))
+                SqlErrors::raise(m_details->lastError());
+        }
+        for (int i = 0; i < kBatch; ++i)
+            m_details->bindValue(i, from + i < unread.size() ? QVariant(unread.at(from + i)) : QVariant(QMetaType::fromType<QString>()));
+        const DbWait::Scope waiting;
+        if (!m_details->exec())
+            SqlErrors::raise(m_details->lastError());
+        while (m_details->next())
+            m_customers.insert(m_details->value(0).toString(), candidateFrom(*m_details, 0));
+        m_details->finish();
+    }
+    // Names first, then numbers; within each kBatch keys of a kind by customer code, as one
+    // statement per round ordered by code gave them.
     for (const QString &kind : {kName, kPhone}) {
         QList<int> of; // the indexes of this kind's keys
         for (int i = 0; i < keys.size(); ++i)
             if (keys.at(i).kind == kind)
                 of << i;
         for (qsizetype from = 0; from < of.size(); from += kBatch) {
-            QHash<QString, QList<int>> byValue;
-            m_query.bindValue(0, kind);
-            for (int i = 0; i < kBatch; ++i) {
-                if (from + i < of.size()) {
-                    const int k = of.at(from + i);
-                    byValue[keys.at(k).value] << k;
-                    m_query.bindValue(i + 1, keys.at(k).value);
-                } else {
-                    m_query.bindValue(i + 1, QVariant(QMetaType::fromType<QString>()));
-                }
+            QList<std::pair<QString, int>> found; // code, key index
+            for (qsizetype i = from; i < qMin(from + kBatch, of.size()); ++i) {
+                const Key &k = keys.at(of.at(i));
+                const QString id = k.kind + QLatin1Char('\x1f') + k.value;
+                for (auto it = m_holders.constFind(id); it != m_holders.cend() && it.key() == id; ++it)
+                    found.append({it.value(), of.at(i)});
             }
-            const DbWait::Scope waiting;
-            if (!m_query.exec())
-                SqlErrors::raise(m_query.lastError());
-            while (m_query.next()) {
-                DuplicateCandidate c = candidateFrom(m_query, 1);
-                c.reasons << reasonOf(kind, m_query.value(0).toString());
-                for (const int k : byValue.value(m_query.value(0).toString()))
-                    out.append({k, c});
+            std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            for (const auto &[code, k] : std::as_const(found)) {
+                const auto c = m_customers.constFind(code);
+                if (c == m_customers.cend())
+                    continue; // gone meanwhile
+                DuplicateCandidate candidate = *c;
+                candidate.reasons << reasonOf(kind, keys.at(k).value);
+                out.append({k, candidate});
             }
-            m_query.finish();
         }
     }
     return out;

@@ -2,11 +2,14 @@
 #include "db/BulkLoad.h"
 #include "security/OwnerFilter.h"
 
+#include <QHash>
 #include <QList>
+#include <QMultiHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 class SqlDialect;
@@ -56,8 +59,9 @@ struct Key {
 QList<Key> keysOf(const QString &custId, const QString &name, const QStringList &phones);
 
 // For a writer of many customers at once (an import), after a catch-up: the stored customers
-// holding any of the keys, as (index into keys, candidate with that key's reason). Its
-// statement is prepared once for every find (throws DbError).
+// holding any of the keys, as (index into keys, candidate with that key's reason). The stored
+// keys are read into memory once when made (throws DbError); a find looks up only the
+// customers it names.
 class Holders
 {
 public:
@@ -65,7 +69,10 @@ public:
     QList<std::pair<int, DuplicateCandidate>> find(const QList<Key> &keys);
 
 private:
-    QSqlQuery m_query;
+    QSqlDatabase m_db;
+    QMultiHash<QString, QString> m_holders;        // kind + '\x1f' + value -> code
+    QHash<QString, DuplicateCandidate> m_customers; // the holders found so far, by code
+    std::optional<QSqlQuery> m_details;
 };
 // The same writer, inside its transaction, once the customers `codes` are stored: writes their
 // keys (all of them, from keysOf) and takes their marks, so no look-up builds them again. The

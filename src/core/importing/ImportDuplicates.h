@@ -25,8 +25,9 @@ public:
     // A row that passed its checks, with its values as stored; `stored` when it is being stored.
     void add(qint64 line, const QString &code, const QString &name, const QStringList &phones,
              const QStringList &cells, bool stored);
-    // Compares the rows added since the last call with the stored customers (one statement per
-    // few hundred keys); called every few hundred rows and at the end. Throws DbError.
+    // Compares the rows added since the last call with the stored customers (their keys read
+    // into memory at the first call; one statement per few hundred customers found for their
+    // details); called every few hundred rows and at the end. Throws DbError.
     void resolve();
     qsizetype unresolved() const { return m_pending.size(); }
     // Inside the import's transaction, once the stored rows added so far are in the table.

@@ -3,13 +3,17 @@
 #include "RowChecker.h"
 #include "TableReader.h"
 
+#include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/LookupCache.h"
 #include "db/Sql.h"
 #include "db/SqlErrors.h"
+#include "db/SqliteStatement.h"
+#include "duplicates/DuplicateIndex.h"
 #include "log/ActionLog.h"
 #include "maintenance/FileArea.h"
+#include "search/SearchIndex.h"
 #include "session/WorkProgress.h"
 
 #include <QSaveFile>
@@ -143,6 +147,78 @@ private:
     qint64 m_seq = 0;
 };
 
+// The bulk way on SQLite: every checked row straight into the real table by SQLite's own
+// statement, in the order of the file, with the table's search and duplicate-mark triggers
+// suspended; finish() then writes what they would have written for the rows after firstRowid.
+class DirectInserter
+{
+public:
+    DirectInserter(Kind kind, const QStringList &columns, qint64 rebuildIndexesFrom)
+        : m_kind(kind)
+    {
+        // Once the import has brought at least as many rows as the table held before, the
+        // table's secondary indexes are cheaper made again at the end (a sort) than fed row by
+        // row (a random insert into each of them per row).
+        m_dropIndexesAt = qMax(rebuildIndexesFrom, Sql::scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table(kind))).toLongLong());
+        const SqlDialect &d = Database::dialect();
+        QStringList cols;
+        for (const QString &c : columns)
+            cols << d.ident(c);
+        m_firstRowid = Sql::scalar(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(table(kind))).toLongLong();
+        const QList<BulkLoad::Trigger> search = SearchIndex::rowTriggers(d);
+        const QList<BulkLoad::Trigger> marks = DuplicateIndex::rowTriggers(d);
+        QList<BulkLoad::Trigger> triggers;
+        for (const BulkLoad::Trigger &t : search + marks)
+            if (t.table.compare(table(kind), Qt::CaseInsensitive) == 0)
+                triggers << t;
+        m_bulk.suspend({}, triggers);
+        m_insert = std::make_unique<SqliteStatement>(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                         .arg(table(kind), cols.join(QLatin1Char(',')),
+                                                              QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+    }
+
+    void add(const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            m_insert->bind(i, values.at(i));
+        const DbWait::Scope waiting;
+        m_insert->exec();
+        if (++m_added == m_dropIndexesAt)
+            m_bulk.suspend({table(m_kind)}, {});
+    }
+
+    // Before the commit, after the last row (and, for customers, after their keys are stored).
+    void finish()
+    {
+        m_insert.reset();
+        m_bulk.restoreIndexes();
+        const QVariantMap after{{QStringLiteral(":after"), m_firstRowid}};
+        if (m_kind == Kind::Customers) {
+            SearchIndex::addRowsAfter(SearchIndex::Kind::Customer, m_firstRowid);
+            // The import writes the keys of its customers itself; what stays marked is a customer
+            // whose contacts were stored before it, as after the row-by-row way.
+            Sql::exec(QStringLiteral("INSERT OR IGNORE INTO qxrDupDirty (CustID) SELECT c.CustId FROM tblCustomers c "
+                                     "WHERE c.rowid > :after AND c.CustId IS NOT NULL "
+                                     "AND EXISTS (SELECT 1 FROM tblLinkmans l WHERE l.CustID = c.CustId)"),
+                      after);
+        } else {
+            SearchIndex::addRowsAfter(SearchIndex::Kind::Contact, m_firstRowid);
+            Sql::exec(QStringLiteral("INSERT OR IGNORE INTO qxrDupDirty (CustID) SELECT CustID FROM tblLinkmans "
+                                     "WHERE rowid > :after AND CustID IS NOT NULL"),
+                      after);
+        }
+        m_bulk.restoreTriggers();
+    }
+
+private:
+    Kind m_kind;
+    qint64 m_firstRowid = 0;
+    qint64 m_dropIndexesAt = 0;
+    qint64 m_added = 0;
+    BulkLoad m_bulk{false};
+    std::unique_ptr<SqliteStatement> m_insert;
+};
+
 // The values of the named column of a checked row, as text ("" for NULL or an unmapped column).
 QString valueOf(const QStringList &columns, const QVariantList &values, const QString &column)
 {
@@ -190,8 +266,6 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
             options.prepareChecker(checker);
         const QStringList columns = checker.columns() + QStringList{QStringLiteral("SUser")};
 
-        std::unique_ptr<TransactionGuard> tx;
-        std::unique_ptr<Inserter> inserter;
         // A large import into the embedded file touches every index of the table in a random
         // order: with the engine's small default page cache those pages would be written out to
         // the WAL and read back again and again. The cache is widened for the import only.
@@ -205,6 +279,15 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
             if (!options.dryRun && embedded)
                 QSqlQuery(Database::connection()).exec(QStringLiteral("PRAGMA cache_size = %1").arg(oldCache));
         });
+        // The bulk way on SQLite also writes through a rollback journal instead of the WAL when
+        // no other connection has the file open: a WAL would receive every page of the import
+        // once more and then copy it into the file. Set before the transaction, back after it.
+        std::optional<BulkLoad> journal;
+        if (!options.dryRun && embedded && options.bulk && SqliteStatement::available())
+            journal.emplace(true, 65536);
+        std::unique_ptr<TransactionGuard> tx;
+        std::unique_ptr<Inserter> inserter;
+        std::unique_ptr<DirectInserter> direct;
         // Likely duplicates of new customers, against the index brought up to date before
         // the import's own transaction begins.
         std::unique_ptr<ImportDuplicates> duplicates;
@@ -212,12 +295,19 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
             duplicates = std::make_unique<ImportDuplicates>(Database::connection());
         if (!options.dryRun) {
             tx = std::make_unique<TransactionGuard>();
-            inserter = std::make_unique<Inserter>(table(kind), columns);
+            if (options.bulk && SqliteStatement::available())
+                direct = std::make_unique<DirectInserter>(kind, columns, options.rebuildIndexesFrom);
+            else
+                inserter = std::make_unique<Inserter>(table(kind), columns);
         }
+        const bool storing = inserter || direct;
+        qsizetype unstored = 0; // rows added since the last storeStaged()
         const auto storeStaged = [&] {
-            inserter->store();
+            if (inserter)
+                inserter->store();
             if (duplicates)
                 duplicates->store();
+            unstored = 0;
         };
         QSet<QString> folderSet;
         QStringList cells;
@@ -230,7 +320,7 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
             } else {
                 ++result.passed;
                 // All or nothing: after the first refusal the rest is only checked.
-                const bool store = inserter && (options.policy == Policy::SkipBad || result.refusals.isEmpty());
+                const bool store = storing && (options.policy == Policy::SkipBad || result.refusals.isEmpty());
                 if (duplicates)
                     duplicates->add(reader.lineNumber(), checker.customerOf(values),
                                     valueOf(checker.columns(), values, QStringLiteral("CustName")),
@@ -240,12 +330,16 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
                 if (store) {
                     const QString cust = checker.customerOf(values);
                     values << options.userId;
-                    inserter->add(values);
+                    if (direct)
+                        direct->add(values);
+                    else
+                        inserter->add(values);
+                    ++unstored;
                     if (!cust.isEmpty() && !folderSet.contains(cust)) {
                         folderSet.insert(cust);
                         folders << cust;
                     }
-                    if (inserter->staged() >= kMoveRows)
+                    if (unstored >= kMoveRows)
                         storeStaged();
                 }
                 if (duplicates && duplicates->unresolved() >= kResolveRows)
@@ -262,16 +356,20 @@ Result run(TableReader &reader, const ImportMapping &mapping, const Options &opt
         const bool keep = !result.cancelled && (options.policy == Policy::SkipBad || result.refusals.isEmpty());
         if (duplicates && !result.cancelled)
             duplicates->resolve();
-        if (inserter && keep)
+        if (storing && keep) {
             storeStaged();
+            if (direct)
+                direct->finish();
+        }
         if (progress && !result.cancelled && !progress(1000, result.rows))
             result.cancelled = true;
 
-        if (inserter && keep && !result.cancelled) {
+        if (storing && keep && !result.cancelled) {
             inserter.reset();
+            direct.reset();
             tx->commit();
             result.imported = result.passed;
-        } else if (inserter) {
+        } else if (storing) {
             result.rolledBack = true;
             folders.clear();
         }

@@ -26,6 +26,14 @@ struct Options {
     QString userId;       // SUser of the new rows
     QString fileName;     // for the log line
     bool makeFolders = true; // the record folders; the benchmark times them on their own
+    // SQLite: the table's search and duplicate-mark triggers are suspended inside the import's
+    // transaction and what they would have written is written once for the new rows (the same
+    // rows, marks and keys); the rows go straight into the table through SQLite's own statement.
+    // False takes the row-by-row way, which the server always takes.
+    bool bulk = true;
+    // The bulk way drops the table's secondary indexes and makes them again at the end once this
+    // many rows, and at least as many as the table held, are in.
+    qint64 rebuildIndexesFrom = 5000;
     // Called with the row checker before the first row, to add checks of the caller's own.
     std::function<void(RowChecker &)> prepareChecker;
 };

@@ -575,6 +575,40 @@ qint64 fillAfterBulkLoad()
     return added;
 }
 
+qint64 addRowsAfter(Kind kind, qint64 afterRowid)
+{
+    for (const Source &s : sources()) {
+        if (s.kind != kind)
+            continue;
+        const qint64 base = kindBase(kind);
+        const qint64 last = Sql::scalar(QStringLiteral("SELECT coalesce(max(id), %1) FROM qxrSearch WHERE id > %1 AND id < %2")
+                                            .arg(base)
+                                            .arg(base + kKindSpan))
+                                .toLongLong();
+        // The trigger's statement, over the new rows at once. The full-text indexes' in-memory
+        // hash is widened for it (64 MB instead of 1 MB: fewer, larger segments, fewer merges)
+        // and then goes back to the default and out of the stored configuration, as for the
+        // bulk load above.
+        const auto hash = [](qint64 bytes) {
+            for (const char *fts : {"qxrSearchFts", "qxrSearchWords"})
+                Sql::exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', %2)").arg(QLatin1String(fts)).arg(bytes));
+        };
+        hash(67108864);
+        QSqlQuery q = Sql::exec(QStringLiteral("INSERT INTO qxrSearch (id, kind, code, owner, name, phone, email, address) "
+                                               "SELECT :last + row_number() OVER (ORDER BY t.rowid), '%1', t.%2, %3 FROM %4 t "
+                                               "WHERE t.rowid > :after AND t.%2 IS NOT NULL ORDER BY t.rowid%5")
+                                    .arg(kindLetter(kind), s.code, valueList(s, QStringLiteral("t.")), s.table,
+                                         upsertTail(SqlDialect::sqlite())),
+                                {{QStringLiteral(":last"), last}, {QStringLiteral(":after"), afterRowid}});
+        const qint64 added = q.numRowsAffected();
+        hash(1048576);
+        for (const char *fts : {"qxrSearchFts", "qxrSearchWords"})
+            Sql::exec(QStringLiteral("DELETE FROM %1_config WHERE k = 'hashsize'").arg(QLatin1String(fts)));
+        return added;
+    }
+    return 0;
+}
+
 QList<Statement> plan(const Query &query)
 {
     QList<Statement> out;

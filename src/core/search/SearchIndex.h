@@ -74,6 +74,12 @@ int staleCount();
 // Returns the rows added. Throws DbError.
 QList<BulkLoad::Trigger> rowTriggers(const SqlDialect &dialect);
 qint64 fillAfterBulkLoad();
+// SQLite, a writer of many rows of one kind (an import) with that kind's insert trigger
+// suspended: adds in one statement the rows the trigger would have added for the rows of the
+// kind's table after rowid afterRowid, numbered on in the order of their rowids, pinyin left
+// stale for the catch-up. The full-text indexes are fed by their own triggers as they are for
+// the trigger's rows. Returns the rows added. Throws DbError.
+qint64 addRowsAfter(Kind kind, qint64 afterRowid);
 
 // How the open database indexes the search: "FTS5 trigram", "pg_trgm" or "scan".
 QString indexKind();
