@@ -1,28 +1,14 @@
 #include "SqliteStatement.h"
 #include "Database.h"
 #include "DbError.h"
+#include "RecordSetSqlite.h"
 #include "SqlErrors.h"
 
-#include <QSqlDriver>
 #include <sqlite3.h>
 
-namespace {
+bool SqliteStatement::available() { return RecordSetSqlite::handle() != nullptr; }
 
-sqlite3 *connectionHandle()
-{
-    if (Database::dialect().isPostgres())
-        return nullptr;
-    const QVariant handle = Database::connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
-} // namespace
-
-bool SqliteStatement::available() { return connectionHandle() != nullptr; }
-
-SqliteStatement::SqliteStatement(const QString &sql) : m_db(connectionHandle())
+SqliteStatement::SqliteStatement(const QString &sql) : m_db(RecordSetSqlite::handle())
 {
     if (!m_db)
         throw DbError(QStringLiteral("no SQLite connection"));
