@@ -32,6 +32,21 @@ struct ColumnPlan {
     mutable std::unordered_map<std::string, std::pair<bool, QByteArray>> names;
 };
 
+// A name beside a code: read with the rows (a large table's, when the statement holds it) or
+// from the map of a small list by the code in keyColumn.
+void planLookup(ColumnPlan &p, const LookupDef &def, int keyColumn)
+{
+    p.lookup = true;
+    if (p.position >= 0)
+        return;
+    p.keyColumn = keyColumn;
+    try {
+        p.map = LookupCache::instance().map(def.sourceTable, def.codeColumn, def.nameColumn);
+    } catch (const DbError &e) {
+        qWarning("lookup %s: %s", qPrintable(def.displayName), qPrintable(e.message()));
+    }
+}
+
 bool validText(const char *p, int bytes)
 {
     // A leading byte-order mark might not come back from the conversion to a QString.
@@ -263,15 +278,7 @@ bool RecordSet::streamSqlite(const QList<int> &columns, const std::function<bool
             p.typed = col.typed;
         } else {
             const Lookup &l = m_lookups[col.lookup];
-            p.lookup = true;
-            if (p.position < 0) {
-                p.keyColumn = l.keyIndex;
-                try {
-                    p.map = LookupCache::instance().map(l.def.sourceTable, l.def.codeColumn, l.def.nameColumn);
-                } catch (const DbError &e) {
-                    qWarning("lookup %s: %s", qPrintable(l.def.displayName), qPrintable(e.message()));
-                }
-            }
+            planLookup(p, l.def, l.keyIndex);
         }
         // Helper columns (a name from a large table) keep the engine's own values, as in a window.
         p.text = !p.typed || p.type == ColType::Text || p.type == ColType::Memo;
@@ -302,15 +309,7 @@ bool RecordSet::streamChunks(const QList<int> &columns, const std::function<bool
         if (c < m_dataCount)
             return;
         const Lookup &l = m_lookups[m_columns[c].lookup];
-        p.lookup = true;
-        if (p.position < 0) {
-            p.keyColumn = l.keyIndex;
-            try {
-                p.map = LookupCache::instance().map(l.def.sourceTable, l.def.codeColumn, l.def.nameColumn);
-            } catch (const DbError &e) {
-                qWarning("lookup %s: %s", qPrintable(l.def.displayName), qPrintable(e.message()));
-            }
-        }
+        planLookup(p, l.def, l.keyIndex);
     });
     // Each statement seeks by the index of the order, but costs the server a round of planning
     // and the driver a prepared statement: 5,000 rows a time read 100,000 in a third of the time
